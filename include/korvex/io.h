@@ -1,0 +1,80 @@
+/// Files by name: status, folder lists and opening.
+///
+/// Every call expands a leading tilde. A name that holds a NUL names no file. A call that fails
+/// leaves the reason in `errno`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class FileKind { Regular, Folder, Link, Other };
+
+struct ioFileStatus {
+    FileKind kind = FileKind::Other;
+    std::int64_t modified = 0;  ///< Seconds on the C library's clock.
+    std::int64_t size = 0;      ///< Bytes.
+    unsigned permissions = 0;   ///< The bits that chmod sets.
+
+    bool isRegular() const { return kind == FileKind::Regular; }
+    bool isFolder() const { return kind == FileKind::Folder; }
+};
+
+/// The status of what a name leads to, through links; nothing for a dangling link.
+std::optional<ioFileStatus> ioGetFileStatus(std::string_view name);
+
+/// The status of the name itself, which may be a link.
+std::optional<ioFileStatus> ioGetLinkStatus(std::string_view name);
+
+/// Whether the name leads to a folder.
+bool ioIsFolder(std::string_view name);
+
+bool ioIsFileReadable(std::string_view name);
+
+/// The entries of `folder` (literal; the current one if empty) that match `pattern`, in which only
+/// `*` is special. They are final components in byte order, `.` and `..` among them where they
+/// match, so `*` gives an empty list only for a folder that cannot be read.
+std::vector<std::string> ioGetDirList(std::string_view folder, std::string_view pattern);
+
+/// The same for a name whose final component is the pattern. If that is empty, everything matches.
+std::vector<std::string> ioGetDirList(std::string_view pattern);
+
+struct ioFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+/// An open C stream. To learn whether written data arrived, `fclose` what `release()` returns.
+using ioFile = std::unique_ptr<std::FILE, ioFileCloser>;
+
+/// Opens a file (never a folder) in a mode of `fopen`. Child processes do not inherit it.
+ioFile ioFopen(std::string_view name, std::string_view mode);
+
+struct ioOpenedFile {
+    ioFile file;           ///< Null on failure.
+    std::string fullName;  ///< Of the file opened.
+    int error = 0;         ///< The `errno` of a failure.
+};
+
+/// As ioFopen, but in the `r` modes a name that is not found is looked for on the search path.
+ioOpenedFile ioFopenPathName(std::string_view name, std::string_view mode);
+
+/// The name with `extension` (given with its dot) added, unless it has one.
+std::string ioAddFilenameExt(std::string_view name, std::string_view extension);
+
+/// The name with a leading tilde expanded.
+std::string ioExpandFileName(std::string_view name);
+
+enum class IoMessage { FileNameTooLong = 5 };
+
+/// Raises one of the host's errors about files.
+[[noreturn]] void ioErrorMsg(IoMessage message);
+
+/// Prints names down `columns` columns, each padded to `width` characters. A line end comes before
+/// each row, and none after the last.
+void ioColumnPrint(std::span<const std::string> names, std::size_t width, std::size_t columns);
