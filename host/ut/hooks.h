@@ -1,0 +1,54 @@
+// What the layers above, and tests, plug into the utilities. The library sees none of this.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvex/ut.h"
+
+namespace korvex::ut {
+
+struct StackFrame {
+    std::string file;
+    std::string name;
+    int line;
+};
+
+/// The running K functions, innermost first. The interpreter supplies the source.
+std::vector<StackFrame> callStack();
+void setCallStackSource(std::vector<StackFrame> (*source)());
+
+enum class Channel { Output, Error };
+
+/// Where the command window's text goes.
+class Console {
+public:
+    virtual ~Console() = default;
+    virtual bool write(Channel channel, std::string_view text) = 0;
+    virtual void flush() {}
+    /// The width to wrap warnings to; 0 for none.
+    virtual std::size_t wrapColumns() const { return 0; }
+};
+
+Console& console() noexcept;
+/// Null selects the standard streams again.
+void setConsole(Console* console) noexcept;
+/// The number of redirections to standard error that are in force.
+int& redirections() noexcept;
+
+void setHotlinks(bool on) noexcept;
+/// Returns the previous setting.
+bool setWarningWrapping(bool on) noexcept;
+/// Puts all warning states and modes, and the last warning, back as they were at the start.
+void resetWarnings();
+
+/// The identifier and text of a numbered message.
+Vantrel::System::SimpleException exceptionFor(HostMessage message);
+
+/// Makes the heap's `count`th allocation from now fail, once; 0 cancels that. Returns how many
+/// allocations an earlier request still had to wait.
+std::size_t failAllocation(std::size_t count) noexcept;
+
+}  // namespace korvex::ut

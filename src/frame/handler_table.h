@@ -1,0 +1,10 @@
+#pragma once
+
+#include <array>
+
+#include "korvex/ka.h"
+
+using HandlerTable = std::array<GatewayHandler, 155>;
+
+/// The handlers by slot. The names that are bound to the slots are the host's.
+extern const HandlerTable builtinsHandlerTable;
