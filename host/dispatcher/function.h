@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "korvex/ka.h"
+
+#include "dispatcher/source.h"
+
+namespace korvex::dispatcher {
+
+/// In the order in which they hide each other.
+enum class FunctionKind {
+    Nested,
+    Subfunction,
+    Private,
+    ClassMethod,   ///< of the class system
+    FolderMethod,  ///< a file in `@class`
+    Builtin,
+    Constructor,  ///< of the class system
+    File,         ///< in the current folder, on the search path, or in a package of one of them
+};
+
+/// Something that a name can mean.
+struct Function {
+    FunctionKind kind;
+    std::string name;
+    std::string path;       ///< The file, which may hold any kind of code; empty if there is none.
+    std::string className;  ///< Of a method.
+
+    GatewayHandler handler = nullptr;  ///< Of a builtin.
+    /// Of a class method or constructor. Its outputs belong to the running call.
+    std::function<GatewayFunction> invoke;
+
+    /// The code of a function in a K-file. A file is first read when this is asked for.
+    const Context& code() const;
+    mutable Context loadedCode;
+};
+
+using FunctionPtr = std::shared_ptr<const Function>;
+
+}  // namespace korvex::dispatcher

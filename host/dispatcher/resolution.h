@@ -1,0 +1,67 @@
+// From a name to the function that it means. Variables are the interpreter's, and come first.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dispatcher/builtins.h"
+#include "dispatcher/function.h"
+
+namespace korvex::dispatcher {
+
+using Arguments = std::span<const kaArray* const>;
+
+// A name is resolved in three steps. Each lists what it finds, the one that a call takes first.
+
+/// Nested functions, subfunctions and private functions.
+std::vector<FunctionPtr> findLocalFunctions(std::string_view name, const Context& context);
+
+/// The methods of a class: that of the class system, then those in class folders.
+std::vector<FunctionPtr> findMethods(std::string_view name, const std::string& className);
+
+/// The builtin, the constructor, then the files in search order. The name may have packages.
+std::vector<FunctionPtr> findGlobalFunctions(std::string_view name);
+
+/// The classes whose methods a call tries, in turn: those of objects, then the others.
+std::vector<std::string> dispatchClasses(Arguments arguments);
+
+/// The method that the classes of the arguments supply, or null.
+FunctionPtr findMethod(std::string_view name, Arguments arguments);
+
+/// Whether the name is that of a package, in a folder or in the class system.
+bool isPackage(std::string_view name);
+
+/// A name as it is called from one place. It remembers what the three steps found until the
+/// search path reports a change, so that a repeated call costs a few comparisons.
+class Callee {
+public:
+    Callee(std::string name, Context context);
+
+    const std::string& name() const { return name_; }
+
+    /// What the call runs, or null. The reference is good until this callee is next used.
+    const FunctionPtr& select(Arguments arguments, int outputCount);
+
+    /// Holds on to the file that the name means now, wherever the current folder moves.
+    void pinFile();
+
+private:
+    void refresh();
+    bool mayHaveMethod(Arguments arguments);
+
+    std::string name_;
+    Context context_;
+    std::string pinnedFile_;
+
+    std::uint64_t generation_;
+    FunctionPtr local_;
+    FunctionPtr method_;  ///< The last one selected.
+    const Builtin* builtin_ = nullptr;
+    FunctionPtr global_;
+    std::uint32_t classesWithoutMethod_ = 0;  ///< One bit for each ClassId.
+};
+
+}  // namespace korvex::dispatcher
