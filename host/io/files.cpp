@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "korvex/io.h"
+#include "korvex/ka.h"
 #include "korvex/kpath.h"
 
 #include "kpath/folders.h"
@@ -34,22 +35,6 @@ std::optional<ioFileStatus> statusBy(int (*query)(const char*, struct stat*),
                         .modified = status.st_mtime,
                         .size = status.st_size,
                         .permissions = status.st_mode & ALLPERMS};
-}
-
-/// Whether a name matches a pattern that holds at least one star.
-bool matches(std::string_view name, std::string_view pattern) {
-    const std::size_t firstStar = pattern.find('*');
-    const std::size_t lastStar = pattern.rfind('*');
-    const std::string_view head = pattern.substr(0, firstStar);
-    const std::string_view tail = pattern.substr(lastStar + 1);
-    if (!name.starts_with(head)) return false;
-    name.remove_prefix(head.size());
-    for (const auto piece : kpath::split(pattern.substr(firstStar, lastStar - firstStar), '*')) {
-        const std::size_t place = name.find(piece);
-        if (place == name.npos) return false;
-        name.remove_prefix(place + piece.size());
-    }
-    return name.ends_with(tail);
 }
 
 struct FolderCloser {
@@ -89,7 +74,7 @@ std::vector<std::string> ioGetDirList(std::string_view folder, std::string_view 
     if (!stream) return {};
     std::vector<std::string> names;
     while (const dirent* entry = readdir(stream.get()))
-        if (matches(entry->d_name, pattern)) names.emplace_back(entry->d_name);
+        if (utPatternMatch(pattern, entry->d_name)) names.emplace_back(entry->d_name);
     std::ranges::sort(names);
     if (names.empty()) errno = ENOENT;
     return names;
@@ -132,4 +117,12 @@ std::string ioAddFilenameExt(std::string_view name, std::string_view extension) 
 
 std::string ioExpandFileName(std::string_view name) {
     return kpTildeExpansion(name);
+}
+
+void ioErrorMsg(IoMessage message) {
+    switch (message) {
+        case IoMessage::FileNameTooLong:
+            kaSimpleErrMsgIdAndTxt("KORVEX:fileNameTooLong", "The file name is too long.");
+    }
+    throw Vantrel::System::InternalException("There is no such message about files.");
 }

@@ -1,6 +1,5 @@
 // Finding folders and files among those that the search path knows.
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <set>
 
 #include "korvex/kpath.h"
+#include "korvex/unicode.h"
 
 #include "kpath/folders.h"
 
@@ -17,8 +17,7 @@ namespace korvex::kpath {
 namespace {
 
 bool sameName(std::string_view a, std::string_view b, PathCase letterCase) {
-    if (letterCase == PathCase::Exact || a.size() != b.size()) return a == b;
-    return strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return letterCase == PathCase::Exact ? a == b : utEqualsIgnoringCase(a, b);
 }
 
 bool isFolder(const std::string& name) {
