@@ -35,10 +35,10 @@ struct inVariable {
     std::string name;
     const kaArray* value;         ///< As from `inFindArrayInWS`.
     std::string nestingFunction;  ///< The function it belongs to, as "outer/inner"; may be empty.
-    int level;  ///< 1 for the workspace's own, one more for each enclosing function.
+    int level;  ///< 1, and one more for each function around that one; 0 in the global workspace.
 };
 
-/// The variables that a workspace sees, by level and then by name.
+/// The variables that a workspace sees, the innermost level first and then by name.
 std::vector<inVariable> inGetSeqVarPtrs(const inWorkspace& workspace);
 
 /// Sets a variable to a shared-data copy of `value`. One that is global or persistent stays so.
