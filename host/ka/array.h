@@ -1,0 +1,86 @@
+// The layout of an array. Only this folder sees it.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "korvex/ka.h"
+
+#include "ka/storage.h"
+
+namespace korvex::ka {
+
+/// What few arrays have, kept out of the header.
+struct Extras {
+    std::vector<std::size_t> dimensions;  ///< Only when there are more than two.
+    Buffer imaginary;
+    Buffer rowIndices;
+    Buffer columnStarts;
+};
+
+}  // namespace korvex::ka
+
+struct kaArray : korvex::ka::Link {
+    explicit kaArray(ClassId classId) noexcept;
+    kaArray(const kaArray& other);
+    ~kaArray();
+
+    static void* operator new(std::size_t bytes) { return utOutOfMemoryCheck(utMalloc(bytes)); }
+    static void operator delete(void* header) noexcept { utFree(header); }
+
+    ClassId id;
+    std::uint8_t elementSize;
+    bool complex = false;
+    bool sparse = false;
+    VariableKind variableKind = VariableKind::Local;
+
+    std::size_t count = 0;
+    /// The elements in `real`: fewer than `count` when sparse, one for each field of a struct.
+    std::size_t stored = 0;
+    /// The rows, and the product of the other dimensions.
+    std::array<std::size_t, 2> matrix{};
+
+    /// The real part, or the pointers of a cell or struct. A few plain elements lie in `small`
+    /// instead, and are copied rather than shared.
+    korvex::ka::Buffer real;
+    alignas(double) std::array<std::byte, 32> small{};
+
+    std::unique_ptr<korvex::ka::Extras> extras;
+    /// By class: the field names, the record of a function handle, or the object.
+    std::shared_ptr<void> attachment;
+
+    std::byte* data() noexcept { return real ? real.data() : small.data(); }
+    const std::byte* data() const noexcept { return real ? real.data() : small.data(); }
+    std::size_t byteCount() const noexcept { return stored * elementSize; }
+
+    bool holdsArrays() const noexcept { return id == ClassId::Cell || id == ClassId::Struct; }
+    std::span<kaArray*> slots() const noexcept {
+        return {reinterpret_cast<kaArray**>(real.data()), stored};
+    }
+
+    korvex::ka::Extras& ensureExtras();
+    /// Checks the dimensions and takes them over; `stored` and the data are left to the caller.
+    void setShape(Dimensions dims);
+    /// Gives a new array its data, both parts of it when it is complex.
+    void allocate(std::size_t elements, korvex::ka::Fill fill);
+    /// Makes the real part this array's alone, with room for `elements`.
+    void makeWritable(std::size_t elements);
+};
+
+namespace korvex::ka {
+
+/// An array of that class and shape, still without data.
+ArrayPtr createHeader(ClassId id, Dimensions dims);
+
+/// The product of the dimensions. Raises `HostMessage::OutOfMemory` when it is absurd.
+std::size_t checkedElementCount(Dimensions dims);
+
+/// Raises the error of a query that has no answer: `wanted` is what the array should have been.
+[[noreturn]] void raiseWrongKind(const kaArray* array, const char* wanted);
+
+/// Raises an error unless the array has elements from `first` up to `first + count`.
+void checkRange(const kaArray* array, std::size_t first, std::size_t count);
+
+}  // namespace korvex::ka

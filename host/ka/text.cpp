@@ -1,0 +1,71 @@
+// Char arrays from and to text.
+#include <algorithm>
+#include <cstring>
+
+#include "korvex/unicode.h"
+
+#include "ka/array.h"
+
+using Vantrel::I18N::AutoRestoreUnicodeConverterName;
+
+namespace {
+
+kaArray* createRow(std::size_t length) {
+    return kaCreateUninitNumericArray({length == 0 ? 0u : 1u, length}, ClassId::Char);
+}
+
+std::u16string_view beforeNul(std::u16string_view text) {
+    return text.substr(0, text.find(u'\0'));
+}
+
+}  // namespace
+
+kaArray* kaCreateString(std::string_view text) {
+    kaArray* row = createRow(text.size());
+    const std::size_t length = lcp_to_utf16_n(text, reinterpret_cast<char16_t*>(row->data()));
+    if (length != text.size()) kaSetDimensions(row, {1, length});
+    return row;
+}
+
+kaArray* kaCreateString_UTF16(std::u16string_view text) {
+    kaArray* row = createRow(text.size());
+    std::ranges::copy(text, reinterpret_cast<char16_t*>(row->data()));
+    return row;
+}
+
+kaArray* kaCreateStringFromNChars(std::string_view bytes) {
+    auto* converter = AutoRestoreUnicodeConverterName::selected();
+    return converter ? kaCreateString_UTF16(converter->toUnicode(bytes)) : kaCreateString(bytes);
+}
+
+std::u16string_view kaGetChars(const kaArray* array) {
+    if (array->id != ClassId::Char) kaErrMsg(HostMessage::StringExpected);
+    return {reinterpret_cast<const char16_t*>(array->data()), array->count};
+}
+
+std::string kaArrayToStdString(const kaArray* array) {
+    return utf16_to_lcp(kaGetChars(array));
+}
+
+std::optional<std::string> kaArray2String(const kaArray* array) {
+    if (!array || !kaIsChar(array)) return std::nullopt;
+    return utf16_to_lcp(beforeNul(kaGetChars(array)));
+}
+
+BoundedText kaGetString(const kaArray* array, std::size_t bufferSize) {
+    if (!kaIsChar(array) || bufferSize == 0) return {{}, false};
+    // No unit takes less than a byte, so those past the buffer's size need no converting.
+    const std::string text = utf16_to_lcp(beforeNul(kaGetChars(array).substr(0, bufferSize + 1)));
+    return {std::string(utCutText(text, bufferSize - 1)), text.size() < bufferSize};
+}
+
+kaArray* kaArrayToByteChars(const kaArray* array) {
+    auto* converter = AutoRestoreUnicodeConverterName::selected();
+    const std::string bytes =
+        converter ? converter->fromUnicode(kaGetChars(array)) : kaArrayToStdString(array);
+    kaArray* vector = kaGetM(array) == 1
+                          ? kaCreateUninitNumericArray({1, bytes.size()}, ClassId::Uint8)
+                          : kaCreateUninitNumericArray({bytes.size(), 1}, ClassId::Uint8);
+    std::memcpy(vector->data(), bytes.data(), bytes.size());
+    return vector;
+}

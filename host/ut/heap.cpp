@@ -1,0 +1,80 @@
+#include <cstdlib>
+
+#include "korvex/ut.h"
+
+#include "ut/hooks.h"
+
+int static_ref_okay = 0;
+
+namespace {
+
+// No machine has this much, and asking for it would only upset the allocator underneath.
+constexpr std::size_t largestBlock = std::size_t{1} << 39;
+
+utMemAllocatorHook* installedHook = nullptr;
+std::size_t allocationsUntilFailure = 0;
+
+bool mayAllocate(std::size_t bytes) {
+    if (allocationsUntilFailure != 0 && --allocationsUntilFailure == 0) return false;
+    return bytes <= largestBlock;
+}
+
+void* noted(void* block) {
+    if (installedHook && block) installedHook->noteAllocation(block);
+    return block;
+}
+
+// The C library may answer a request for nothing with null, which would read as a failure.
+std::size_t atLeastOne(std::size_t bytes) {
+    return bytes == 0 ? 1 : bytes;
+}
+
+}  // namespace
+
+void* utMalloc(std::size_t bytes) noexcept {
+    return mayAllocate(bytes) ? noted(std::malloc(atLeastOne(bytes))) : nullptr;
+}
+
+void* utCalloc(std::size_t count, std::size_t elementBytes) noexcept {
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(count, elementBytes, &bytes) || !mayAllocate(bytes)) return nullptr;
+    return noted(std::calloc(atLeastOne(bytes), 1));
+}
+
+void* utRealloc(void* block, std::size_t bytes) noexcept {
+    if (!mayAllocate(bytes)) return nullptr;
+    if (installedHook && block) installedHook->noteRelease(block);
+    if (void* moved = std::realloc(block, atLeastOne(bytes))) return noted(moved);
+    noted(block);
+    return nullptr;
+}
+
+void utFree(void* block) noexcept {
+    if (installedHook && block) installedHook->noteRelease(block);
+    std::free(block);
+}
+
+void* utOutOfMemoryCheck(void* block) {
+    if (!block) throw korvex::ut::exceptionFor(HostMessage::OutOfMemory);
+    return block;
+}
+
+std::size_t utCheckedProduct(std::size_t a, std::size_t b) {
+    std::size_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product)) {
+        throw korvex::ut::exceptionFor(HostMessage::OutOfMemory);
+    }
+    return product;
+}
+
+void utInstallMemAllocatorHook(utMemAllocatorHook& hook) noexcept {
+    installedHook = &hook;
+}
+
+void utUninstallMemAllocatorHook(utMemAllocatorHook& hook) noexcept {
+    if (installedHook == &hook) installedHook = nullptr;
+}
+
+std::size_t korvex::ut::failAllocation(std::size_t count) noexcept {
+    return std::exchange(allocationsUntilFailure, count);
+}
