@@ -1,0 +1,117 @@
+#include "fileio/print/argument_source.h"
+
+#include <cstdint>
+
+namespace Vantrel::FileIO {
+namespace {
+
+template <class T>
+double readAsDouble(const void* data, std::size_t index) {
+    return static_cast<double>(static_cast<const T*>(data)[index]);
+}
+
+/// Any whole number of 32 bits passes for a character: that of its low 16 bits.
+std::optional<std::int32_t> characterCode(double value) {
+    const auto code = truncatedTo<std::int32_t>(value);
+    return code == value ? code : std::nullopt;
+}
+
+}  // namespace
+
+void printfArgumentSource::loadArgument(const kaArray* argument) {
+    argument_ = argument;
+    elementCount_ = argument ? kaGetNumberOfElements(argument) : 0;
+    unreadChars_ = argument && kaIsChar(argument);
+    startAt(0, 1);
+    if (!argument) return;
+
+    const ClassId id = kaGetClassID(argument);
+    data_ = kaGetData(argument, id).data();
+    readElement_ = visitElementType(id, []<class T>(T) { return &readAsDouble<T>; });
+}
+
+void printfArgumentSource::startAt(std::size_t first, std::size_t stride) {
+    elementIndex_ = first;
+    stride_ = stride;
+    finished_ = false;
+}
+
+void printfArgumentSource::advance() {
+    elementIndex_ += stride_;
+    if (elementIndex_ >= elementCount_) nextArgument();
+}
+
+bool printfArgumentSource::holdsNonCharacter() const {
+    return hasElement() && !characterCode(element());
+}
+
+std::optional<double> printfArgumentSource::nextDouble() {
+    unreadChars_ = false;
+    if (elementCount_ == 0) {
+        advance();
+        return std::nullopt;
+    }
+    if (!hasElement()) throw PrintFailure{IoStatus::NotEnoughArguments};
+    const double value = element();
+    advance();
+    return value;
+}
+
+std::u16string_view printfArgumentSource::nextString() {
+    if (!isLoaded()) throw PrintFailure{IoStatus::NotEnoughArguments};
+
+    const bool wholeArgument = unreadChars_;
+    std::u16string_view text;
+    if (wholeArgument && stride_ == 1) {
+        text = kaGetChars(argument_);
+        text = text.substr(0, text.find(u'\0'));
+    } else {
+        text = takeCodes();
+    }
+    if (wholeArgument || !hasElement()) nextArgument();
+    return text;
+}
+
+/// The run ends before a zero or a number that is no code. A zero on its own is the empty text.
+std::u16string_view printfArgumentSource::takeCodes() {
+    codes_.clear();
+    for (; hasElement(); elementIndex_ += stride_) {
+        const std::int32_t code = characterCode(element()).value_or(0);
+        if (code == 0) break;
+        codes_.push_back(static_cast<char16_t>(code));
+    }
+    if (codes_.empty()) elementIndex_ += stride_;
+    return {codes_.data(), codes_.size()};
+}
+
+void printfArgumentSource::skipEmptyArgument() {
+    if (elementCount_ != 0) throw PrintFailure{IoStatus::MatchingFailure};
+    nextArgument();
+}
+
+printfSequentialArgumentSource::printfSequentialArgumentSource(Arguments arguments)
+    : pending_(arguments) {
+    nextArgument();
+}
+
+void printfSequentialArgumentSource::nextArgument() {
+    if (pending_.empty()) return loadArgument(nullptr);
+    loadArgument(pending_.front());
+    pending_ = pending_.subspan(1);
+}
+
+void printfNumberedArgumentSource::selectArgument(std::size_t number) {
+    loadArgument(number >= 1 && number <= arguments_.size() ? arguments_[number - 1] : nullptr);
+}
+
+void printfNumberedArgumentSource::advance() {
+    if (!isLoaded()) throw PrintFailure{IoStatus::NumberedArgumentMissing};
+    if (elementCount() != 1) throw PrintFailure{IoStatus::NumberedArgumentNotScalar};
+}
+
+printfMatrixArgumentSource::printfMatrixArgumentSource(const kaArray* matrix)
+    : rows_(kaGetM(matrix)) {
+    loadArgument(matrix);
+}
+
+}  // namespace Vantrel::FileIO

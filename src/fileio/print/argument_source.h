@@ -1,0 +1,114 @@
+// Where the conversions of a printf format get their values.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "fileio/stream/io_status.h"
+#include "frame/handler.h"
+
+namespace Vantrel::FileIO {
+
+/// Thrown to end the output. It is no error of the host's: the drivers catch it and report it.
+struct PrintFailure {
+    IoStatus status;
+};
+
+/// A cursor over the elements of full, plain arrays. It reads real parts, in place, as doubles.
+class printfArgumentSource {
+public:
+    virtual ~printfArgumentSource() = default;
+
+    /// Whether the format has to be used again.
+    virtual bool hasMore() const = 0;
+    /// Goes to the argument that a conversion names, counting from 1.
+    virtual void selectArgument(std::size_t /*number*/) {}
+
+    /// Whether there is an argument to read from, and it is char or empty.
+    bool holdsText() const { return isLoaded() && (elementCount_ == 0 || kaIsChar(argument_)); }
+    /// Whether the argument is char, and none of it has been read as a number.
+    bool holdsUnreadChars() const { return unreadChars_; }
+    /// Whether the next element is a number that %s cannot take as the code of a character.
+    bool holdsNonCharacter() const;
+
+    /// Nothing for an empty argument, which is passed over, and when no argument is left.
+    std::optional<double> nextDouble();
+    /// The text of one %s, valid until the next: the rest of a char argument, or a run of codes.
+    std::u16string_view nextString();
+    /// What a format without conversions does with an argument.
+    void skipEmptyArgument();
+
+protected:
+    /// Goes to the first element of an argument. Null means that none is left.
+    void loadArgument(const kaArray* argument);
+    /// Has the cursor visit every `stride`th element from `first` on.
+    void startAt(std::size_t first, std::size_t stride);
+
+    bool isLoaded() const { return argument_ && !finished_; }
+    std::size_t elementCount() const { return elementCount_; }
+    void finishArgument() { finished_ = true; }
+
+    /// Moves past an element that was read.
+    virtual void advance();
+    /// Moves past an argument that is used up.
+    virtual void nextArgument() {}
+
+private:
+    bool hasElement() const { return isLoaded() && elementIndex_ < elementCount_; }
+    double element() const { return readElement_(data_, elementIndex_); }
+    std::u16string_view takeCodes();
+
+    const kaArray* argument_ = nullptr;
+    const void* data_ = nullptr;
+    double (*readElement_)(const void* data, std::size_t index) = nullptr;
+    std::size_t elementCount_ = 0;
+    std::size_t elementIndex_ = 0;
+    std::size_t stride_ = 1;
+    bool unreadChars_ = false;
+    bool finished_ = false;
+    HostVector<char16_t> codes_;
+};
+
+/// All elements of all arguments, in storage order.
+class printfSequentialArgumentSource final : public printfArgumentSource {
+public:
+    explicit printfSequentialArgumentSource(Arguments arguments);
+
+    bool hasMore() const override { return isLoaded(); }
+
+private:
+    void nextArgument() override;
+
+    Arguments pending_;
+};
+
+/// For a format whose conversions name their arguments with "n$". It is used once.
+class printfNumberedArgumentSource final : public printfArgumentSource {
+public:
+    explicit printfNumberedArgumentSource(Arguments arguments) : arguments_(arguments) {}
+
+    bool hasMore() const override { return false; }
+    void selectArgument(std::size_t number) override;
+
+private:
+    void advance() override;
+
+    Arguments arguments_;
+};
+
+/// One row of a matrix at a time.
+class printfMatrixArgumentSource final : public printfArgumentSource {
+public:
+    explicit printfMatrixArgumentSource(const kaArray* matrix);
+
+    void startRow(std::size_t row) { startAt(row, rows_); }
+    bool hasMore() const override { return isLoaded() && elementCount() > 0; }
+
+private:
+    void nextArgument() override { finishArgument(); }
+
+    std::size_t rows_;
+};
+
+}  // namespace Vantrel::FileIO

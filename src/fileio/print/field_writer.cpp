@@ -1,0 +1,50 @@
+#include "fileio/print/field_writer.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Vantrel::FileIO {
+
+inline void FieldWriter::checkStream() const {
+    if (output_.error() != IoStatus::Ok) throw PrintFailure{output_.error()};
+}
+
+inline void FieldWriter::write(std::string_view ascii) {
+    if (ascii.empty()) return;
+    output_.writeAscii(ascii);
+    checkStream();
+}
+
+inline void FieldWriter::writeFill(char fill, std::size_t count) {
+    while (count > 0) {
+        std::array<char, 256> block;
+        const std::size_t length = std::min(count, block.size());
+        std::fill_n(block.begin(), length, fill);
+        write({block.data(), length});
+        count -= length;
+        utLongjmpIfInterruptPending();
+    }
+}
+
+void FieldWriter::writeText(std::u16string_view text, char fill) {
+    const std::size_t room = roomBeside(text.size());
+    if (!left_) writeFill(fill, room);
+    output_.writeChars(text);
+    checkStream();
+    if (left_) writeFill(fill, room);
+}
+
+void FieldWriter::writeNumber(const NumberText& text, bool zeroFill) {
+    const std::size_t room = roomBeside(text.size());
+    const std::size_t zeros = zeroFill && !left_ ? room : 0;
+    if (!left_) writeFill(' ', room - zeros);
+    write(text.prefix);
+    writeFill('0', zeros + text.leadingZeros);
+    write(text.digits);
+    write(text.point);
+    writeFill('0', text.trailingZeros);
+    write(text.exponent);
+    if (left_) writeFill(' ', room);
+}
+
+}  // namespace Vantrel::FileIO

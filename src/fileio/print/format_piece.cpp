@@ -1,0 +1,261 @@
+#include "fileio/print/format_piece.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "fileio/print/field_writer.h"
+
+namespace Vantrel::FileIO {
+namespace {
+
+// ---- Widths and precisions ----------------------------------------------------------------------
+
+/// The statuses for the ways in which an argument can be unfit as a width or a precision.
+struct FieldValidator {
+    IoStatus nan, inf, minusInf, outOfRange, empty;
+
+    std::int32_t validate(std::optional<double> value) const {
+        if (!value) throw PrintFailure{empty};
+        if (std::isnan(*value)) throw PrintFailure{nan};
+        if (std::isinf(*value)) throw PrintFailure{*value > 0 ? inf : minusInf};
+        if (std::abs(*value) > std::numeric_limits<std::int32_t>::max()) {
+            throw PrintFailure{outOfRange};
+        }
+        return static_cast<std::int32_t>(*value);
+    }
+};
+
+constexpr FieldValidator widthValidator{IoStatus::WidthNaN, IoStatus::WidthInf,
+                                        IoStatus::WidthMinusInf, IoStatus::WidthOutOfRange,
+                                        IoStatus::WidthEmpty};
+constexpr FieldValidator precisionValidator{
+    IoStatus::PrecisionNaN, IoStatus::PrecisionInf, IoStatus::PrecisionMinusInf,
+    IoStatus::PrecisionOutOfRange, IoStatus::PrecisionEmpty};
+
+/// 0 when the conversion has none.
+std::int64_t resolve(const FieldValue& field, const FieldValidator& validator,
+                     printfArgumentSource& source) {
+    if (field.kind == FieldKind::None || field.kind == FieldKind::Fixed) {
+        return static_cast<std::int64_t>(field.value);
+    }
+    source.selectArgument(field.value);
+    return validator.validate(source.nextDouble());
+}
+
+/// The width and precision of one use of a conversion. Arguments may make either negative.
+struct Field {
+    TcodnStream& output;
+    std::size_t width;
+    bool left;
+    Precision precision;  ///< None when it was negative.
+    std::size_t precisionMagnitude;
+
+    FieldWriter writer() const { return FieldWriter(output, width, left); }
+};
+
+// ---- Pieces -------------------------------------------------------------------------------------
+
+class foutFormatPieceForLiterals final : public foutFormatPiece {
+public:
+    explicit foutFormatPieceForLiterals(std::u16string_view text) : text_(text) {}
+
+    bool consumesArgument() const override { return false; }
+    void print(TcodnStream& output, printfArgumentSource&) const override {
+        FieldWriter(output).writeText(text_);
+    }
+
+private:
+    std::u16string_view text_;
+};
+
+/// What all conversions share: their field, and the ways to show a value that is not their kind.
+class ConversionPiece : public foutFormatPiece {
+public:
+    explicit ConversionPiece(const foutPieceSpec& spec) : spec_(spec) {}
+
+    bool consumesArgument() const final { return true; }
+
+    void print(TcodnStream& output, printfArgumentSource& source) const final {
+        const std::int64_t width = resolve(spec_.width, widthValidator, source);
+        const std::int64_t precision = resolve(spec_.precision, precisionValidator, source);
+        if (spec_.position != 0) source.selectArgument(spec_.position);
+
+        const bool hasPrecision = spec_.precision.kind != FieldKind::None && precision >= 0;
+        printNext({.output = output,
+                   .width = static_cast<std::size_t>(std::abs(width)),
+                   .left = spec_.flags.left || width < 0,
+                   .precision = hasPrecision ? Precision(precision) : std::nullopt,
+                   .precisionMagnitude = static_cast<std::size_t>(std::abs(precision))},
+                  source);
+    }
+
+protected:
+    virtual void printNext(const Field& field, printfArgumentSource& source) const = 0;
+
+    /// Nothing for an empty argument, which prints nothing at all.
+    static std::optional<double> nextValue(printfArgumentSource& source) {
+        const bool mayBeEmpty = source.holdsText();
+        const auto value = source.nextDouble();
+        if (!value && !mayBeEmpty) throw PrintFailure{IoStatus::EmptyArgument};
+        return value;
+    }
+
+    /// The next value if T holds it exactly. Any other is printed here, as %e would print it.
+    template <std::integral T>
+    std::optional<T> nextInteger(const Field& field, printfArgumentSource& source) const {
+        const bool isCharacter = source.holdsUnreadChars();
+        const auto value = nextValue(source);
+        if (!value) return std::nullopt;
+        if (isCharacter) return static_cast<T>(static_cast<char16_t>(*value));
+        if (const auto integer = truncatedTo<T>(*value); integer == *value) return integer;
+        printFloat(field, *value, 'e');
+        return std::nullopt;
+    }
+
+    void printFloat(const Field& field, double value, char letter) const {
+        if (!std::isfinite(value)) return printNonFinite(field, value);
+        NumberFormatter formatter(spec_.flags);
+        field.writer().writeNumber(formatter.formatFloat(value, letter, field.precision),
+                                   spec_.flags.zero);
+    }
+
+    void printText(const Field& field, std::u16string_view text) const {
+        field.writer().writeText(text, spec_.flags.zero ? '0' : ' ');
+    }
+
+    foutPieceSpec spec_;
+
+private:
+    void printNonFinite(const Field& field, double value) const {
+        field.writer().writeNumber(
+            std::isnan(value)
+                ? NumberText{.prefix = spec_.options.iSuffixMode ? "+" : "", .digits = "NaN"}
+                : NumberText{.prefix = signText(value < 0, spec_.flags), .digits = "Inf"});
+    }
+};
+
+class foutFormatPieceForEFG final : public ConversionPiece {
+    using ConversionPiece::ConversionPiece;
+
+    void printNext(const Field& field, printfArgumentSource& source) const override {
+        if (const auto value = nextValue(source)) printFloat(field, *value, spec_.letter);
+    }
+};
+
+/// %d and %i for a signed T; %o, %u and %x for an unsigned one.
+template <std::integral T>
+class foutFormatPieceForOUXDI final : public ConversionPiece {
+    using ConversionPiece::ConversionPiece;
+
+    void printNext(const Field& field, printfArgumentSource& source) const override {
+        const auto value = nextInteger<T>(field, source);
+        if (!value) return;
+        NumberFormatter formatter(spec_.flags);
+        field.writer().writeNumber(
+            std::is_signed_v<T> ? formatter.formatSigned(*value, field.precision)
+                                : formatter.formatUnsigned(*value, spec_.letter, field.precision),
+            spec_.flags.zero && !field.precision);
+    }
+};
+
+class foutFormatPieceForC final : public ConversionPiece {
+    using ConversionPiece::ConversionPiece;
+
+    void printNext(const Field& field, printfArgumentSource& source) const override {
+        if (const auto unit = nextInteger<char16_t>(field, source)) printText(field, {&*unit, 1});
+    }
+};
+
+class foutFormatPieceForS final : public ConversionPiece {
+    using ConversionPiece::ConversionPiece;
+
+    void printNext(const Field& field, printfArgumentSource& source) const override {
+        if (source.holdsNonCharacter()) return printFloat(field, *source.nextDouble(), 'e');
+
+        const bool isText = source.holdsText();
+        const std::u16string_view text = source.nextString();
+        if (!isText) {
+            utIssueWarning(
+                std::string(spec_.options.idPrefix) + "InputForPercentSIsNotOfClassChar",
+                "The argument for the %s format specifier must be of type char (a string).");
+        }
+        printText(field, text.substr(0, field.precision.value_or(text.size())));
+    }
+};
+
+/// The bits of a value as a Float, always with all their digits.
+template <class Bits, class Float>
+class foutFormatPieceForOUXbt final : public ConversionPiece {
+    using ConversionPiece::ConversionPiece;
+
+    void printNext(const Field& field, printfArgumentSource& source) const override {
+        const auto value = nextValue(source);
+        if (!value) return;
+
+        NumberFormatter formatter({});
+        const auto bits = std::bit_cast<Bits>(static_cast<Float>(*value));
+        NumberText text = formatter.formatUnsigned(bits, spec_.letter, digitCount(field));
+        if (spec_.flags.alternate && spec_.letter == 'x') text.prefix = "0x";
+        if (spec_.flags.alternate && spec_.letter == 'X') text.prefix = "0X";
+        field.writer().writeNumber(text);
+    }
+
+    std::size_t digitCount(const Field& field) const {
+        constexpr std::size_t bits = std::numeric_limits<Bits>::digits;
+        const std::size_t needed = spec_.letter == 'o'   ? (bits + 2) / 3 + spec_.flags.alternate
+                                   : spec_.letter == 'u' ? std::numeric_limits<Bits>::digits10 + 1
+                                                         : bits / 4;
+        if (spec_.precision.kind != FieldKind::None) {
+            return std::max(needed, field.precisionMagnitude);
+        }
+        return spec_.flags.zero && !field.left ? std::max(needed, field.width) : needed;
+    }
+};
+
+// ---- Which piece serves which conversion --------------------------------------------------------
+
+struct PieceKind {
+    std::string_view letters;
+    ModifierCode modifier;
+    std::unique_ptr<foutFormatPiece> (*create)(const foutPieceSpec&);
+};
+
+template <class Piece>
+std::unique_ptr<foutFormatPiece> create(const foutPieceSpec& spec) {
+    return std::make_unique<Piece>(spec);
+}
+
+constexpr PieceKind pieceKinds[] = {
+    {"di", ModifierCode::None, create<foutFormatPieceForOUXDI<std::int32_t>>},
+    {"di", ModifierCode::Short, create<foutFormatPieceForOUXDI<std::int16_t>>},
+    {"di", ModifierCode::Long, create<foutFormatPieceForOUXDI<std::int64_t>>},
+    {"ouxX", ModifierCode::None, create<foutFormatPieceForOUXDI<std::uint32_t>>},
+    {"ouxX", ModifierCode::Short, create<foutFormatPieceForOUXDI<std::uint16_t>>},
+    {"ouxX", ModifierCode::Long, create<foutFormatPieceForOUXDI<std::uint64_t>>},
+    {"ouxX", ModifierCode::SingleBits, create<foutFormatPieceForOUXbt<std::uint32_t, float>>},
+    {"ouxX", ModifierCode::DoubleBits, create<foutFormatPieceForOUXbt<std::uint64_t, double>>},
+    {"eEfgG", ModifierCode::None, create<foutFormatPieceForEFG>},
+    {"s", ModifierCode::None, create<foutFormatPieceForS>},
+    {"c", ModifierCode::None, create<foutFormatPieceForC>},
+};
+
+}  // namespace
+
+std::unique_ptr<foutFormatPiece> createLiteralPiece(std::u16string_view text) {
+    return std::make_unique<foutFormatPieceForLiterals>(text);
+}
+
+std::unique_ptr<foutFormatPiece> createFormatPiece(const foutPieceSpec& spec) {
+    if (spec.letter == 'c' && spec.precision.kind != FieldKind::None) return nullptr;
+    for (const PieceKind& kind : pieceKinds) {
+        if (kind.modifier == spec.modifier && kind.letters.find(spec.letter) != kind.letters.npos) {
+            return kind.create(spec);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace Vantrel::FileIO

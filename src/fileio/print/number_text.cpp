@@ -1,0 +1,103 @@
+#include "fileio/print/number_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <span>
+
+namespace Vantrel::FileIO {
+namespace {
+
+constexpr std::size_t defaultPrecision = 6;
+
+/// The value of "e+05" or "e-12".
+std::ptrdiff_t exponentValue(std::string_view exponent) {
+    std::ptrdiff_t magnitude = 0;
+    std::from_chars(exponent.data() + 2, exponent.data() + exponent.size(), magnitude);
+    return exponent[1] == '-' ? -magnitude : magnitude;
+}
+
+NumberText splitAtExponent(std::string_view text) {
+    const std::size_t split = std::min(text.rfind('e'), text.size());
+    return {.digits = text.substr(0, split), .exponent = text.substr(split)};
+}
+
+}  // namespace
+
+template <class... Arguments>
+std::string_view NumberFormatter::toChars(Arguments... arguments) {
+    char* const first = buffer_.data();
+    return {first, std::to_chars(first, first + buffer_.size(), arguments...).ptr};
+}
+
+/// `part` lies in the buffer.
+void NumberFormatter::makeUpperCase(std::string_view part) {
+    if (part.empty()) return;
+    for (char& c : std::span(buffer_).subspan(part.data() - buffer_.data(), part.size())) {
+        if (c >= 'a') c += 'A' - 'a';
+    }
+}
+
+NumberText NumberFormatter::integer(std::uint64_t magnitude, int base, Precision precision) {
+    if (magnitude == 0) return {.leadingZeros = precision.value_or(1)};
+    const std::string_view digits = toChars(magnitude, base);
+    return {.leadingZeros = std::max(precision.value_or(0), digits.size()) - digits.size(),
+            .digits = digits};
+}
+
+NumberText NumberFormatter::formatSigned(std::int64_t value, Precision precision) {
+    const auto bits = static_cast<std::uint64_t>(value);
+    NumberText text = integer(value < 0 ? -bits : bits, 10, precision);
+    text.prefix = signText(value < 0, flags_);
+    return text;
+}
+
+NumberText NumberFormatter::formatUnsigned(std::uint64_t value, char letter, Precision precision) {
+    const int base = letter == 'u' ? 10 : letter == 'o' ? 8 : 16;
+    NumberText text = integer(value, base, precision);
+    if (letter == 'X') makeUpperCase(text.digits);
+    if (flags_.alternate && base == 8 && text.leadingZeros == 0) text.leadingZeros = 1;
+    if (flags_.alternate && base == 16 && value != 0) text.prefix = letter == 'X' ? "0X" : "0x";
+    return text;
+}
+
+NumberText NumberFormatter::fixed(double magnitude, std::size_t decimals) {
+    const std::size_t exact = std::min(decimals, exactDigits);
+    return {.digits = toChars(magnitude, std::chars_format::fixed, static_cast<int>(exact)),
+            .trailingZeros = decimals - exact};
+}
+
+NumberText NumberFormatter::scientific(double magnitude, std::size_t decimals) {
+    const std::size_t exact = std::min(decimals, exactDigits);
+    NumberText text =
+        splitAtExponent(toChars(magnitude, std::chars_format::scientific, static_cast<int>(exact)));
+    text.trailingZeros = decimals - exact;
+    return text;
+}
+
+NumberText NumberFormatter::general(double magnitude, std::size_t significant) {
+    if (!flags_.alternate) {
+        const auto exact = static_cast<int>(std::min(significant, exactDigits));
+        return splitAtExponent(toChars(magnitude, std::chars_format::general, exact));
+    }
+    // The alternate form keeps its trailing zeros, which to_chars would drop.
+    const NumberText text = scientific(magnitude, significant - 1);
+    const std::ptrdiff_t exponent = exponentValue(text.exponent);
+    const std::ptrdiff_t decimals = static_cast<std::ptrdiff_t>(significant) - 1 - exponent;
+    return exponent < -4 || decimals < 0 ? text : fixed(magnitude, decimals);
+}
+
+NumberText NumberFormatter::formatFloat(double value, char letter, Precision precision) {
+    const double magnitude = std::abs(value);
+    const std::size_t digits = precision.value_or(defaultPrecision);
+    NumberText text = letter == 'f' ? fixed(magnitude, digits)
+                      : letter == 'e' || letter == 'E'
+                          ? scientific(magnitude, digits)
+                          : general(magnitude, std::max<std::size_t>(digits, 1));
+    text.prefix = signText(std::signbit(value), flags_);
+    if (flags_.alternate && text.digits.find('.') == std::string_view::npos) text.point = ".";
+    if (letter == 'E' || letter == 'G') makeUpperCase(text.exponent);
+    return text;
+}
+
+}  // namespace Vantrel::FileIO

@@ -1,0 +1,30 @@
+// The stream that sprintf and sprintfc print into.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "fileio/stream/output_buffer.h"
+#include "fileio/stream/tcodn_stream.h"
+
+namespace Vantrel::FileIO {
+
+/// Collects UTF-16 text in a block that a char array can adopt without a copy.
+class outputStringStream final : public TcodnStream {
+public:
+    outputStringStream() : TcodnStream("UTF-16") {}
+
+    std::size_t write(std::size_t count, const void* buffer, std::size_t elemSize) override;
+    bool writeAscii(std::string_view text) override;
+
+    /// The text so far, until the next write.
+    std::u16string_view text() const;
+    void clear() { text_.clear(); }
+    /// Hands the text to a new char row, which is 1-by-0 when there is none.
+    kaArray* takeBuffer() { return text_.makeRowArray(); }
+
+private:
+    OutputBuffer text_{ClassId::Char};
+};
+
+}  // namespace Vantrel::FileIO
