@@ -1,0 +1,78 @@
+#include "fileio/scan/scan_format.h"
+
+#include "fileio/stream/escapes.h"
+
+namespace Vantrel::FileIO {
+namespace {
+
+// Each function takes what it parses off the front of `rest`. A null piece is a format error.
+
+bool skip(std::u16string_view& rest, std::u16string_view prefix) {
+    if (!rest.starts_with(prefix)) return false;
+    rest.remove_prefix(prefix.size());
+    return true;
+}
+
+/// After the '['. A ']' is a member when it is the first.
+ScanPiece charSetPiece(std::u16string_view& rest, const finPieceSpec& spec) {
+    const std::size_t end = rest.find(u']', rest.starts_with(u'^') ? 2 : 1);
+    if (end == rest.npos) return nullptr;
+    const std::u16string_view set = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    return makeSetPiece(set, spec);
+}
+
+SUB_FORMAT sizeModifier(std::u16string_view& rest) {
+    if (skip(rest, u"h")) return SUB_FORMAT::Short;
+    return skip(rest, u"l") ? SUB_FORMAT::Long : SUB_FORMAT::None;
+}
+
+/// After the '%'.
+ScanPiece directivePiece(std::u16string_view& rest, std::size_t percentSigns) {
+    finPieceSpec spec{.item = {.percentSigns = percentSigns}, .suppress = skip(rest, u"*")};
+    if (const auto width = parseDecimal(rest); width.length > 0) {
+        if (width.value < 1) return nullptr;
+        spec.item.width = static_cast<std::size_t>(width.value);
+        rest.remove_prefix(width.length);
+    }
+    if (skip(rest, u"[")) return charSetPiece(rest, spec);
+
+    const SUB_FORMAT modifier = sizeModifier(rest);
+    if (rest.empty()) return nullptr;
+    const char16_t letter = rest.front();
+    rest.remove_prefix(1);
+    return makeScanPiece(letter, modifier, spec);
+}
+
+/// "%%" is literal text only beside other literal text. On its own it belongs to the directive
+/// that follows, and with none to follow it is an error.
+ScanPiece nextPiece(std::u16string_view& rest) {
+    const std::u16string_view start = rest;
+    std::size_t percentSigns = 0;
+    while (skip(rest, u"%%")) ++percentSigns;
+    if (rest.empty()) return nullptr;
+    if (skip(rest, u"%")) return directivePiece(rest, percentSigns);
+
+    do {
+        rest.remove_prefix(std::min(rest.find(u'%'), rest.size()));
+    } while (skip(rest, u"%%"));
+    return makeLiteralPiece(start.substr(0, start.size() - rest.size()));
+}
+
+}  // namespace
+
+scanFormat parseScanFormat(std::u16string_view format) {
+    scanFormat parsed;
+    do {
+        ScanPiece piece = nextPiece(format);
+        if (!piece) {
+            piece = makeErrorPiece();
+            format = {};
+        }
+        if (piece->outputClass() != ClassId::Char) parsed.allText = false;
+        parsed.pieces.push_back(std::move(piece));
+    } while (!format.empty());
+    return parsed;
+}
+
+}  // namespace Vantrel::FileIO
