@@ -32,6 +32,15 @@ ArrayPtr stackIfAffordable(const kaArray* given) {
     }
 }
 
+/// `label` as a link to the innermost frame of a stack, if it has one.
+std::string linkedToTop(const kaArray* stack, const std::string& label) {
+    if (!stack || kaIsEmpty(stack)) return label;
+    const std::string file = kaArrayToStdString(kaGetField(stack, 0, "file"));
+    const int line = kaGetScalarInt(kaGetField(stack, 0, "line"));
+    return ut_sprintm(utLinkStartMessage, file.c_str(), line) + label +
+           ut_get_message(utLinkEndMessage);
+}
+
 }  // namespace
 
 void kaErrMsg(HostMessage message) {
@@ -100,8 +109,9 @@ KExceptionEnvelope::KExceptionEnvelope(const IUserException& error, const kaArra
     functionName_ = error.functionName();
 }
 
-std::string KExceptionEnvelope::GetErrorMessage(bool /*hyperlinks*/) const {
-    return functionName_.empty() ? message() : functionName_ + ": " + message();
+std::string KExceptionEnvelope::GetErrorMessage(bool hyperlinks) const {
+    if (functionName_.empty()) return message();
+    return (hyperlinks ? linkedToTop(stack(), functionName_) : functionName_) + ": " + message();
 }
 
 void KExceptionEnvelope::record() const {

@@ -37,7 +37,13 @@ constexpr NumberedMessage numberedMessages[] = {
     {OutOfRange, "outOfRange", "The value is out of range."},
 };
 
-std::map<std::uint32_t, std::span<const utMessage>> catalogues;
+constexpr utMessage linkMessages[] = {
+    {utLinkStartMessage, "LINK_START", R"(<a href="source:%s:%d">)"},
+    {utLinkEndMessage, "LINK_END", "</a>"},
+};
+
+std::map<std::uint32_t, std::span<const utMessage>> catalogues{
+    {utLinkStartMessage >> 16, linkMessages}};
 
 constexpr bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -440,6 +440,7 @@ public:
     /// May be null.
     const kaArray* stack() const noexcept { return stack_ ? stack_->get() : nullptr; }
     /// The text for the command window: the message, after the name of its function if it has one.
+    /// With `hyperlinks`, that name links to the line that called it.
     std::string GetErrorMessage(bool hyperlinks) const;
 
     /// Makes this the last error.

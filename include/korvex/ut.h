@@ -137,6 +137,11 @@ struct utMessageTable {
     std::span<const utMessage> messages;
 };
 
+/// The host's own messages for the two ends of a hyperlink to a line of a file. The first takes
+/// the file's name and the line.
+inline constexpr std::uint32_t utLinkStartMessage = 0x3f0001;
+inline constexpr std::uint32_t utLinkEndMessage = 0x3f0003;
+
 /// Adds a catalogue, in place of any earlier one of its facility.
 void ut_mem_add_primary_message_table(const utMessageTable& table);
 /// The format of a catalogued message. An unknown number is an internal error.

@@ -117,7 +117,8 @@ kaArray* createStateStruct(const std::string& name) {
     } else if (!name.empty()) {
         rows.push_back(currentState(name));
     }
-    kaArray* list = kaCreateStructMatrix(rows.size(), rows.empty() ? 0 : 1, {"identifier", "state"});
+    kaArray* list =
+        kaCreateStructMatrix(rows.size(), rows.empty() ? 0 : 1, {"identifier", "state"});
     for (std::size_t i = 0; i < rows.size(); ++i) {
         kaSetField(list, i, "identifier", kaCreateString(rows[i].name));
         kaSetField(list, i, "state", kaCreateString(nameOf(rows[i].state)));

@@ -3,7 +3,7 @@
 namespace Vantrel::FileIO {
 
 std::size_t outputStringStream::write(std::size_t count, const void* buffer, std::size_t elemSize) {
-    text_.appendAll(
+    text_.appendAll<char16_t>(
         std::span(static_cast<const char16_t*>(buffer), count * elemSize / sizeof(char16_t)));
     return count;
 }

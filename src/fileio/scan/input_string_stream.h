@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -27,6 +28,9 @@ private:
     std::string_view nextField(const ScanItem& item);
     template <class T>
     std::optional<T> accept(T value, std::size_t length);
+    template <class T>
+    std::optional<T> scanInteger(const ScanItem& item, int base,
+                                 T (*convert)(const char*, char**, int));
 
     struct Free {
         void operator()(char* block) const { utFree(block); }

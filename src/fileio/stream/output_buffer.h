@@ -60,6 +60,16 @@ public:
         static_cast<T*>(data_)[count_++] = value;
     }
 
+    /// Appends values that the buffer's element type, T, holds exactly.
+    template <Element T, class From>
+    void appendAll(std::span<const From> values) {
+        assert(classIdOf<T> == classId_);
+        if (capacity_ - count_ < values.size()) grow(values.size());
+        T* target = static_cast<T*>(data_) + count_;
+        for (const From value : values) *target++ = static_cast<T>(value);
+        count_ += values.size();
+    }
+
     /// Appends elements of any plain class, converted to the buffer's.
     void appendConverted(const void* source, ClassId sourceId, std::size_t count);
 
