@@ -59,6 +59,11 @@ bool ioIsFolder(std::string_view name) {
     return status && status->isFolder();
 }
 
+bool ioIsRegularFile(std::string_view name) {
+    const auto status = ioGetFileStatus(name);
+    return status && status->isRegular();
+}
+
 bool ioIsFileReadable(std::string_view name) {
     return access(systemName(name).c_str(), R_OK) == 0;
 }

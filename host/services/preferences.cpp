@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "korvex/services.h"
@@ -32,4 +33,14 @@ const char* svXlateSafe(const char* text) noexcept {
 
 const char* svGetDefaultCharacterSet() noexcept {
     return "UTF-8";
+}
+
+std::string svLookInSubdirectory() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* locale = std::getenv(variable);
+        if (!locale || !*locale) continue;
+        const std::size_t letters = std::strspn(locale, "abcdefghijklmnopqrstuvwxyz");
+        return letters == 0 ? "en" : std::string(locale, letters);
+    }
+    return "en";
 }

@@ -35,6 +35,9 @@ std::optional<ioFileStatus> ioGetLinkStatus(std::string_view name);
 /// Whether the name leads to a folder.
 bool ioIsFolder(std::string_view name);
 
+/// Whether the name leads to a file that has an end: no folder, device or pipe.
+bool ioIsRegularFile(std::string_view name);
+
 bool ioIsFileReadable(std::string_view name);
 
 /// The entries of `folder` (literal; the current one if empty) that match `pattern`, in which only

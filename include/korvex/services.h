@@ -40,6 +40,9 @@ const char* svXlate(const char* text) noexcept __attribute__((format_arg(1)));
 /// The same, for a translation that is sure to have the conversions of the original.
 const char* svXlateSafe(const char* text) noexcept __attribute__((format_arg(1)));
 
+/// The subfolder that holds translated help files: the language of the user's locale, such as "de".
+std::string svLookInSubdirectory();
+
 const char* svGetDefaultCharacterSet() noexcept;
 
 // ---- The installation ---------------------------------------------------------------------------

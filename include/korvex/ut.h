@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <span>
@@ -51,6 +52,7 @@ struct utAllocator {
 /// For storage whose size a user's number or file decides.
 template <class T>
 using HostVector = std::vector<T, utAllocator<T>>;
+using HostString = std::basic_string<char, std::char_traits<char>, utAllocator<char>>;
 
 /// Sees every block of the heap just after it is allocated and just before it is released.
 class utMemAllocatorHook {
@@ -235,6 +237,12 @@ ParsedNumber ut_strtod(std::string_view text) noexcept;
 
 /// Whether the whole of `name` fits `pattern`, in which only `*` is special.
 bool utPatternMatch(std::string_view pattern, std::string_view name) noexcept;
+
+// ---- Lines --------------------------------------------------------------------------------------
+
+/// Reads a whole line, which ends at LF, CR LF or a lone CR; `line` has an LF for each of them.
+/// False, with an empty line, when nothing is left.
+bool utFgets(std::FILE* file, HostString& line);
 
 // ---- Libraries ----------------------------------------------------------------------------------
 
