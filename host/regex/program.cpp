@@ -1,0 +1,257 @@
+#include "regex/program.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "korvex/ka.h"
+
+#include "regex/errors.h"
+
+namespace korvex::regex {
+namespace {
+
+constexpr std::size_t cachedPrograms = 32;
+constexpr std::size_t longestCachedPattern = 2048;
+
+/// The steps that one attempt may take grow with the text, so only backtracking exhausts them.
+constexpr std::size_t baseSteps = 10'000'000;
+constexpr std::size_t stepsPerUnit = 20;
+constexpr std::uint32_t heapLimitInKiB = 1 << 20;
+constexpr std::size_t largeStackBytes = std::size_t{256} << 20;
+
+/// How many starting places are tried between two looks at the interrupt flag.
+constexpr std::size_t windowLength = 1024;
+
+PCRE2_SPTR unitsOf(std::u16string_view text) {
+    return reinterpret_cast<PCRE2_SPTR>(text.data());
+}
+
+const char16_t* asText(PCRE2_SPTR units) {
+    return reinterpret_cast<const char16_t*>(units);
+}
+
+std::string errorText(int code) {
+    PCRE2_UCHAR buffer[256];
+    const int length = pcre2_get_error_message(code, buffer, std::size(buffer));
+    return std::string(buffer, buffer + std::max(length, 0));
+}
+
+template <class T>
+T* allocated(T* object) {
+    return static_cast<T*>(utOutOfMemoryCheck(object));
+}
+
+std::uint32_t compileOptions(RE_Flags flags, bool dynamic) {
+    std::uint32_t options = PCRE2_UCP | PCRE2_NEVER_UTF | PCRE2_USE_OFFSET_LIMIT;
+    if (flags.ignoreCase) options |= PCRE2_CASELESS;
+    if (flags.dotAll) options |= PCRE2_DOTALL;
+    if (flags.lineAnchors) options |= PCRE2_MULTILINE;
+    if (flags.freeSpacing) options |= PCRE2_EXTENDED;
+    // These shortcuts would pass over callouts.
+    if (dynamic)
+        options |= PCRE2_NO_START_OPTIMIZE | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR;
+    return options;
+}
+
+/// Reads PCRE2's pairs of offsets, of which the first belongs to the whole match.
+void readTokens(std::span<const std::size_t> offsets, std::size_t matchStart,
+                std::span<RE_Token> tokens) {
+    std::size_t pair = 2;
+    for (RE_Token& token : tokens) {
+        const bool isSet = pair < offsets.size() && offsets[pair] != PCRE2_UNSET &&
+                           offsets[pair] <= offsets[pair + 1];
+        token = isSet ? RE_Token{offsets[pair], offsets[pair + 1] - offsets[pair], true}
+                      : RE_Token{matchStart};
+        pair += 2;
+    }
+}
+
+/// Carries a handler into PCRE2, and its exception out again.
+struct CalloutBridge {
+    const CalloutHandler& handler;
+    std::vector<RE_Token> tokens;
+    std::exception_ptr error;
+
+    static int call(pcre2_callout_block* block, void* self) noexcept {
+        auto& bridge = *static_cast<CalloutBridge*>(self);
+        const std::size_t position = block->current_position;
+        const std::size_t start =
+            std::min(block->start_match, position);  // Not so in a lookbehind.
+        readTokens({block->offset_vector, 2 * std::size_t{block->capture_top}}, start,
+                   bridge.tokens);
+        try {
+            return static_cast<int>(bridge.handler({
+                .label = {asText(block->callout_string), block->callout_string_length},
+                .position = position,
+                .whole = {start, position - start, true},
+                .tokens = bridge.tokens,
+            }));
+        } catch (...) {
+            bridge.error = std::current_exception();
+            return static_cast<int>(CalloutResult::Stop);
+        }
+    }
+};
+
+}  // namespace
+
+// ---- Program ------------------------------------------------------------------------------------
+
+std::shared_ptr<Program> Program::obtain(const Translation& translation, RE_Flags flags,
+                                         std::u16string_view source) {
+    static std::vector<std::shared_ptr<Program>> cache;  // The latest first.
+
+    const bool dynamic = !translation.forms.empty();
+    const std::uint32_t options = compileOptions(flags, dynamic);
+    if (dynamic || translation.pattern.size() > longestCachedPattern) {
+        return std::make_shared<Program>(translation, options, source);
+    }
+    auto entry = std::ranges::find_if(cache, [&](const auto& program) {
+        return program->options_ == options && program->pattern_ == translation.pattern;
+    });
+    if (entry == cache.end()) {
+        auto program = std::make_shared<Program>(translation, options, source);
+        if (cache.size() == cachedPrograms) cache.pop_back();
+        entry = cache.insert(cache.end(), std::move(program));
+    }
+    std::rotate(cache.begin(), entry, entry + 1);
+    return cache.front();
+}
+
+// A dynamic pattern is never compiled to machine code: its time goes into evaluation, and a retry
+// after a stack overflow would run its statements twice.
+Program::Program(const Translation& translation, std::uint32_t options, std::u16string_view source)
+    : pattern_(translation.pattern), options_(options), awaitsJit_(translation.forms.empty()) {
+    int error = 0;
+    std::size_t position = 0;
+    code_.reset(
+        pcre2_compile(unitsOf(pattern_), pattern_.size(), options, &error, &position, nullptr));
+    if (error == PCRE2_ERROR_HEAP_FAILED) kaErrMsg(HostMessage::OutOfMemory);
+    if (!code_) raiseBadPattern(source, translation.sourcePosition(position), errorText(error));
+    tokenCount_ = info(PCRE2_INFO_CAPTURECOUNT);
+}
+
+std::vector<RE_Token_Name> Program::tokenNames() const {
+    // The table is sorted by name. An entry is the number of a group, then its name.
+    PCRE2_SPTR entry = nullptr;
+    pcre2_pattern_info(code_.get(), PCRE2_INFO_NAMETABLE, &entry);
+    std::vector<RE_Token_Name> names;
+    for (std::uint32_t count = info(PCRE2_INFO_NAMECOUNT); count > 0; --count) {
+        const std::u16string_view name = asText(entry + 1);
+        if (names.empty() || names.back().name != name) names.push_back({std::u16string(name)});
+        names.back().indexes.push_back(entry[0] - 1);
+        entry += info(PCRE2_INFO_NAMEENTRYSIZE);
+    }
+    std::ranges::sort(names, {}, &RE_Token_Name::indexes);
+    return names;
+}
+
+std::uint32_t Program::info(std::uint32_t what) const noexcept {
+    std::uint32_t value = 0;
+    pcre2_pattern_info(code_.get(), what, &value);
+    return value;
+}
+
+void Program::noteSearch(std::size_t length) noexcept {
+    if (!awaitsJit_) return;
+    searched_ += length;
+    if (std::cmp_less(searched_, RE_Tree::inlineThreshold)) return;
+    awaitsJit_ = false;
+    // Where the system refuses executable memory, the interpreter goes on serving.
+    if (pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) != 0) return;
+    // Anchors, \G and verbs such as (*COMMIT) depend on where a search began.
+    resumable_ = (info(PCRE2_INFO_ALLOPTIONS) & PCRE2_ANCHORED) == 0 &&
+                 pattern_.find(u"\\G") == pattern_.npos && pattern_.find(u"(*") == pattern_.npos;
+}
+
+// ---- Matcher ------------------------------------------------------------------------------------
+
+std::optional<RE_Token> Matcher::search(const Request& request, const CalloutHandler& handler,
+                                        std::vector<RE_Token>& tokens) {
+    prepare(request);
+    request.program.noteSearch(request.text.size() - request.start);
+    const bool found = handler                      ? runWithCallouts(request, handler)
+                       : request.program.resumable_ ? runInWindows(request)
+                                                    : run(request, request.start, PCRE2_NOTEMPTY);
+    if (!found) return std::nullopt;
+
+    const std::size_t begin = offsets_[0];
+    const std::size_t end = offsets_[1];
+    if (begin < request.start || begin >= end) {
+        raiseBadPattern(request.source, request.source.find(u"\\K"),
+                        "\\K is not allowed in lookarounds");
+    }
+    tokens.resize(request.program.tokenCount());
+    readTokens(offsets_, begin, tokens);
+    return RE_Token{begin, end - begin, true};
+}
+
+std::optional<std::size_t> Matcher::matchHere(const Request& request) {
+    prepare(request);
+    if (!run(request, request.start, PCRE2_ANCHORED)) return std::nullopt;
+    return offsets_[1];
+}
+
+void Matcher::prepare(const Request& request) {
+    const std::size_t pairs = request.program.tokenCount() + 1;
+    if (offsets_.size() < 2 * pairs) {
+        const Owned<pcre2_general_context, pcre2_general_context_free> heap(allocated(
+            pcre2_general_context_create([](std::size_t bytes, void*) { return utMalloc(bytes); },
+                                         [](void* block, void*) { utFree(block); }, nullptr)));
+        if (!context_) {
+            context_.reset(allocated(pcre2_match_context_create(heap.get())));
+            pcre2_set_heap_limit(context_.get(), heapLimitInKiB);
+            pcre2_set_depth_limit(context_.get(), std::numeric_limits<std::uint32_t>::max());
+        }
+        data_.reset(allocated(pcre2_match_data_create(pairs, heap.get())));
+        offsets_ = {pcre2_get_ovector_pointer(data_.get()), 2 * pairs};
+    }
+    const std::size_t steps = baseSteps + stepsPerUnit * request.text.size();
+    pcre2_set_match_limit(context_.get(), convertElement<std::uint32_t>(steps));
+    pcre2_set_offset_limit(context_.get(), PCRE2_UNSET);
+    pcre2_set_callout(context_.get(), nullptr, nullptr);
+}
+
+bool Matcher::run(const Request& request, std::size_t start, std::uint32_t options) {
+    const auto attempt = [&](std::uint32_t moreOptions) {
+        return pcre2_match(request.program.code_.get(), unitsOf(request.text), request.text.size(),
+                           start, options | moreOptions, data_.get(), context_.get());
+    };
+    int status = attempt(0);
+    if (status == PCRE2_ERROR_JIT_STACKLIMIT && !largeStack_) {
+        // Its pages are only reserved, and a repeat needs a tenth of the interpreter's memory.
+        largeStack_.reset(pcre2_jit_stack_create(largeStackBytes, largeStackBytes, nullptr));
+        pcre2_jit_stack_assign(context_.get(), nullptr, largeStack_.get());
+        status = attempt(0);
+    }
+    if (status == PCRE2_ERROR_JIT_STACKLIMIT) status = attempt(PCRE2_NO_JIT);
+
+    if (status >= 0) return true;
+    if (status == PCRE2_ERROR_NOMATCH) return false;
+    if (status == PCRE2_ERROR_NOMEMORY) kaErrMsg(HostMessage::OutOfMemory);
+    raiseMatchLimit(request.source, errorText(status));
+}
+
+/// The step limit holds for each starting place anew, so a search of a long text can still take
+/// very long. Trying a window of starting places at a time lets Ctrl-C end it.
+bool Matcher::runInWindows(const Request& request) {
+    for (std::size_t start = request.start; start < request.text.size(); start += windowLength) {
+        pcre2_set_offset_limit(context_.get(), start + windowLength - 1);
+        if (run(request, start, PCRE2_NOTEMPTY)) return true;
+        utLongjmpIfInterruptPending();
+        if (utIsInterruptPending()) break;
+    }
+    return false;
+}
+
+bool Matcher::runWithCallouts(const Request& request, const CalloutHandler& handler) {
+    CalloutBridge bridge{handler, std::vector<RE_Token>(request.program.tokenCount())};
+    pcre2_set_callout(context_.get(), CalloutBridge::call, &bridge);
+    const bool found = run(request, request.start, PCRE2_NOTEMPTY);
+    if (bridge.error) std::rethrow_exception(bridge.error);
+    return found;
+}
+
+}  // namespace korvex::regex
