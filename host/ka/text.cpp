@@ -35,7 +35,11 @@ kaArray* kaCreateString_UTF16(std::u16string_view text) {
 
 kaArray* kaCreateStringFromNChars(std::string_view bytes) {
     auto* converter = AutoRestoreUnicodeConverterName::selected();
-    return converter ? kaCreateString_UTF16(converter->toUnicode(bytes)) : kaCreateString(bytes);
+    if (!converter || bytes.empty()) return kaCreateString(bytes);
+    // Bytes may hold no character, only a byte-order mark. The result is a row all the same.
+    kaArray* row = kaCreateString_UTF16(converter->toUnicode(bytes));
+    kaSetDimensions(row, {1, row->count});
+    return row;
 }
 
 std::u16string_view kaGetChars(const kaArray* array) {
