@@ -1,0 +1,191 @@
+#include "workspace/flat_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "frame/handler.h"
+#include "workspace/load_file.h"
+
+namespace {
+
+enum class ByteKind : std::uint8_t { Value, Separator, LineEnd, Comment };
+
+const std::array<ByteKind, 256>& byteKinds() {
+    static const auto table = [] {
+        std::array<ByteKind, 256> kinds{};
+        for (char32_t c = 0; c < 0x80; ++c)
+            if (vlu_isspace(c) || c == ',' || c == ';') kinds[c] = ByteKind::Separator;
+        kinds['\r'] = kinds['\n'] = ByteKind::LineEnd;
+        kinds['%'] = ByteKind::Comment;
+        return kinds;
+    }();
+    return table;
+}
+
+/// One pass over the file, which cuts it into values and rows.
+class FlatFileReader {
+public:
+    FlatFileReader(std::FILE* stream, const std::string& name) : name_(name), stream_(stream) {}
+    virtual ~FlatFileReader() = default;
+
+    void scan() {
+        constexpr std::size_t blockSize = 1 << 16;
+        if (std::fseek(stream_, 0, SEEK_SET) < 0) cantReadFile(name_);
+        std::clearerr(stream_);
+        HostVector<char> block(blockSize);
+        while (const std::size_t count = std::fread(block.data(), 1, block.size(), stream_)) {
+            utLongjmpIfInterruptPending();
+            scanBlock({block.data(), count});
+        }
+        if (std::ferror(stream_)) cantReadFile(name_);
+        scanBlock("\n");
+    }
+
+    /// The rows that have ended. Blank lines and comments do not count.
+    std::size_t rows() const { return rows_; }
+
+protected:
+    /// The values that have ended in this row, and the characters so far of the next.
+    std::size_t tokens() const { return tokens_; }
+    std::size_t length() const { return length_; }
+    const char* name() const { return name_.c_str(); }
+
+private:
+    // Each is called before the counts above move on. A value may arrive in several pieces.
+    virtual void addChars(std::string_view piece) = 0;
+    virtual void endToken() {}
+    virtual void endLine() = 0;
+
+    void scanBlock(std::string_view block) {
+        const auto& kinds = byteKinds();
+        const auto kindOf = [&](char c) { return kinds[static_cast<unsigned char>(c)]; };
+        for (auto at = block.begin(); at != block.end();) {
+            const ByteKind kind = kindOf(*at);
+            const auto runEnd =
+                std::find_if(at + 1, block.end(), [&](char c) { return kindOf(c) != kind; });
+            if (kind == ByteKind::LineEnd) inComment_ = false;
+            if (!inComment_) takeRun(kind, {at, runEnd});
+            at = runEnd;
+        }
+    }
+
+    void takeRun(ByteKind kind, std::string_view run) {
+        if (kind == ByteKind::Value) {
+            addChars(run);
+            length_ += run.size();
+            return;
+        }
+        if (length_ > 0) {
+            endToken();
+            ++tokens_;
+            length_ = 0;
+        }
+        if (kind == ByteKind::LineEnd && tokens_ > 0) {
+            endLine();
+            ++rows_;
+            tokens_ = 0;
+        }
+        inComment_ = kind == ByteKind::Comment;
+    }
+
+    const std::string& name_;
+    std::FILE* stream_;
+    std::size_t rows_ = 0;
+    std::size_t tokens_ = 0;
+    std::size_t length_ = 0;
+    bool inComment_ = false;
+};
+
+/// The first pass: measures the file, and checks that its rows are equally long.
+class FlatFileAnalyzer final : public FlatFileReader {
+public:
+    using FlatFileReader::FlatFileReader;
+
+    std::size_t columns() const { return columns_; }
+    std::size_t longest() const { return longest_; }
+
+private:
+    void addChars(std::string_view piece) override {
+        longest_ = std::max(longest_, length() + piece.size());
+    }
+
+    void endLine() override {
+        if (columns_ == 0) columns_ = tokens();
+        if (columns_ != tokens())
+            kaErrMsgIdAndTxt("KORVEX:load:numColumnsNotSame",
+                             "Number of columns on line %zu of ASCII file %s\n"
+                             "must be the same as previous lines.",
+                             rows(), name());
+    }
+
+    std::size_t columns_ = 0;
+    std::size_t longest_ = 0;
+};
+
+/// The number that a value begins with, in any form that C reads, also with D for the exponent.
+std::optional<double> numberIn(std::string_view value) {
+    if (const auto [number, length] = ut_strtod(value); length == value.size()) return number;
+
+    HostVector<char> text(value.size() + 1);
+    std::ranges::replace_copy_if(value, text.data(), [](char c) { return c == 'd' || c == 'D'; }, 'e');
+    double number = 0;
+    if (std::sscanf(text.data(), "%le", &number) == 1) return number;
+    return std::nullopt;
+}
+
+/// The second pass: converts the values. Whatever differs from the first means a changed file.
+class FlatFileParser final : public FlatFileReader {
+public:
+    FlatFileParser(std::FILE* stream, const std::string& name, const FlatFileAnalyzer& first,
+                   std::span<double> data)
+        : FlatFileReader(stream, name), first_(first), buffer_(first.longest()), data_(data) {}
+
+    void fill() {
+        scan();
+        requireUnchanged(rows() == first_.rows());
+    }
+
+private:
+    void addChars(std::string_view piece) override {
+        requireUnchanged(length() + piece.size() <= buffer_.size());
+        std::ranges::copy(piece, buffer_.data() + length());
+    }
+
+    void endToken() override {
+        requireUnchanged(rows() < first_.rows() && tokens() < first_.columns());
+        const std::string_view value(buffer_.data(), length());
+        const std::optional<double> number = numberIn(value);
+        if (!number)
+            kaErrMsgIdAndTxt("KORVEX:load:unknownText",
+                             "Unknown text on line number %zu of ASCII file %s\n\"%s\".",
+                             rows() + 1, name(), std::string(value).c_str());
+        data_[tokens() * first_.rows() + rows()] = *number;
+    }
+
+    void endLine() override { requireUnchanged(tokens() == first_.columns()); }
+
+    void requireUnchanged(bool unchanged) const {
+        if (!unchanged)
+            kaErrMsgIdAndTxt("KORVEX:load:FileIsGrowing",
+                             "File %s is currently in use by another process or thread. You should "
+                             "be able to load once the other process or thread has released the "
+                             "file.",
+                             name());
+    }
+
+    const FlatFileAnalyzer& first_;
+    HostVector<char> buffer_;
+    std::span<double> data_;
+};
+
+}  // namespace
+
+ArrayPtr readFlatFile(std::FILE* stream, const std::string& name) {
+    FlatFileAnalyzer analyzer(stream, name);
+    analyzer.scan();
+    ArrayPtr matrix(kaCreateDoubleMatrix(analyzer.rows(), analyzer.columns()));
+    FlatFileParser(stream, name, analyzer, kaWritableElements<double>(matrix.get())).fill();
+    return matrix;
+}

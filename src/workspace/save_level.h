@@ -1,0 +1,4 @@
+#pragma once
+
+/// At level 1, as at the start, a save to "stdio" writes version 4 whatever its options say.
+int defaultSaveLevel();
