@@ -60,6 +60,10 @@ Vantrel::System::SimpleException korvex::ut::exceptionFor(HostMessage message) {
     return {std::string("KORVEX:") + row.mnemonic, row.text};
 }
 
+bool utIsIdentifier(std::string_view text) noexcept {
+    return !text.empty() && isLetter(text[0]) && std::ranges::all_of(text, isWordCharacter);
+}
+
 bool utIsValidMessageIdentifier(std::string_view text) {
     bool atComponentStart = true;
     bool hasColon = false;

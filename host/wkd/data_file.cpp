@@ -34,10 +34,14 @@ Mode parseMode(std::string_view text) {
 
     Mode mode;
     if (take("r")) return mode;
-    if (take("w4")) mode = {Access::Create, wkdFileType::Matrices};
-    else if (take("w7.3")) mode = {Access::Create, wkdFileType::Large};
-    else if (take("w")) mode = {Access::Create};
-    else if (take("u")) mode = {Access::Append};
+    if (take("w4"))
+        mode = {Access::Create, wkdFileType::Matrices};
+    else if (take("w7.3"))
+        mode = {Access::Create, wkdFileType::Large};
+    else if (take("w"))
+        mode = {Access::Create};
+    else if (take("u"))
+        mode = {Access::Append};
     if (take("z")) mode.compressionLevel = text.empty() ? defaultLevel : text[0] - '0';
     return mode;
 }
@@ -108,8 +112,10 @@ public:
 
     wkdPutResult put(std::string_view name, const kaArray* value, bool global) {
         if (!writing_) return wkdPutResult::CannotAppend;
-        const wkdVariableInfo info{.name = std::string(name), .shape = wkdShapeOf(value),
-                                   .bytes = kaGetNumberOfBytes(value), .global = global};
+        const wkdVariableInfo info{.name = std::string(name),
+                                   .shape = wkdShapeOf(value),
+                                   .bytes = kaGetNumberOfBytes(value),
+                                   .global = global};
         if (!admits(kind(), info)) return wkdPutResult::Refused;
         try {
             header_.committedLength =

@@ -74,7 +74,7 @@ void writeFileHeader(Storage& storage, const FileHeader& header) {
 }
 
 bool admits(wkdFileType kind, const wkdVariableInfo& info) {
-    if (!utIsIdentifier(info.name)) return false;
+    if (!utIsIdentifier(info.name) || info.name.size() > utMaxNameLength) return false;
     if (kind != wkdFileType::Matrices) return true;
     const ClassId id = info.shape.classId;
     return info.name.size() <= wkdMaxShortNameLength && info.shape.dimensions.size() == 2 &&

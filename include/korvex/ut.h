@@ -123,6 +123,12 @@ enum class HostMessage {
     OutOfRange = 73,
 };
 
+/// True for an ASCII letter followed by letters, digits and underscores, however many.
+bool utIsIdentifier(std::string_view text) noexcept;
+
+/// The longest name of a variable or a function.
+inline constexpr std::size_t utMaxNameLength = 63;
+
 /// True for two or more components joined by colons, each a letter followed by letters, digits
 /// and underscores.
 bool utIsValidMessageIdentifier(std::string_view text);

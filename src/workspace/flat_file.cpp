@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 #include "frame/handler.h"
@@ -129,7 +128,8 @@ std::optional<double> numberIn(std::string_view value) {
     if (const auto [number, length] = ut_strtod(value); length == value.size()) return number;
 
     HostVector<char> text(value.size() + 1);
-    std::ranges::replace_copy_if(value, text.data(), [](char c) { return c == 'd' || c == 'D'; }, 'e');
+    std::ranges::replace_copy_if(
+        value, text.data(), [](char c) { return c == 'd' || c == 'D'; }, 'e');
     double number = 0;
     if (std::sscanf(text.data(), "%le", &number) == 1) return number;
     return std::nullopt;

@@ -13,9 +13,8 @@
 namespace {
 
 std::string sanitizeVariableName(std::string base) {
-    constexpr std::size_t maxLength = 63;
     if (!utIsIdentifier(base.substr(0, 1))) base.insert(0, "X");
-    base.resize(std::min(base.size(), maxLength));
+    base.resize(std::min(base.size(), utMaxNameLength));
     std::ranges::replace_if(
         base, [](unsigned char c) { return c >= 0x80 || !vlu_isalnum(c); }, '_');
     return base;

@@ -13,9 +13,9 @@ void SaveSource::add(std::string name, const kaArray* value) {
 
 std::vector<SaveSource::Variable> SaveSource::collect(const NameFilter& filter) const {
     std::vector<Variable> selected;
-    std::ranges::copy_if(
-        variables_, std::back_inserter(selected),
-        [&](const Variable& variable) { return filter.nameMatches(variable.name); });
+    std::ranges::copy_if(variables_, std::back_inserter(selected), [&](const Variable& variable) {
+        return filter.nameMatches(variable.name);
+    });
     return selected;
 }
 

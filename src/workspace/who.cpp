@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "korvex/console.h"
-#include "korvex/io.h"
 
 #include "frame/handler.h"
 #include "workspace/name_filter.h"
@@ -101,8 +100,13 @@ class WhoVarQuery final : public BaseVarQuery {
     void print() const override {
         const std::size_t width = std::ranges::max(names_, {}, &std::string::size).size() + 2;
         const auto room = static_cast<std::size_t>(std::max(ioGetNumWindowColumns() - 1, 0));
+        const std::size_t rows = names_.size() / std::max<std::size_t>(room / width, 1) + 1;
         utPuts(svXlate("\nYour variables are:\n"));
-        ioColumnPrint(names_, width, std::max<std::size_t>(room / width, 1));
+        for (std::size_t row = 0; row < rows; ++row) {
+            utPuts("\n");
+            for (std::size_t i = row; i < names_.size(); i += rows)
+                utPrintf("%-*s", static_cast<int>(width), names_[i].c_str());
+        }
         utPuts("\n\n");
     }
 

@@ -28,7 +28,8 @@ using Widths = std::array<std::size_t, columns.size()>;
 
 Row headingRow() {
     Row row;
-    std::ranges::transform(columns, row.begin(), [](const Column& c) { return svXlate(c.heading); });
+    std::ranges::transform(columns, row.begin(),
+                           [](const Column& c) { return svXlate(c.heading); });
     return row;
 }
 
