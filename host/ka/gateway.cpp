@@ -4,25 +4,12 @@
 #include <new>
 #include <stdexcept>
 
-#include "ka/array.h"
-
 namespace korvex::ka {
 
 void callGateway(GatewayHandler handler, int nlhs, kaArray* plhs[], int nrhs,
                  const kaArray* prhs[]) {
-    const std::span outputs(plhs, static_cast<std::size_t>(std::max(nlhs, 1)));
-    outputs[0] = nullptr;
-    std::ranges::fill(outputs.subspan(1), nullptr);
-    try {
-        Temporaries temporaries;
-        handler(nlhs, plhs, nrhs, prhs);
-        for (kaArray* output : outputs) {
-            if (output) temporaries.handOut(*output);
-        }
-    } catch (...) {
-        std::ranges::fill(outputs, nullptr);
-        rethrowAsEnvelope();
-    }
+    callWithTemporaries({plhs, static_cast<std::size_t>(std::max(nlhs, 1))},
+                        [&] { handler(nlhs, plhs, nrhs, prhs); });
 }
 
 void rethrowAsEnvelope() {

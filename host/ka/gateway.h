@@ -1,9 +1,13 @@
 // How the host calls a handler, and what the interpreter plugs into the arrays.
 #pragma once
 
+#include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "korvex/ka.h"
+
+#include "ka/array.h"
 
 namespace korvex::ka {
 
@@ -17,6 +21,22 @@ void callGateway(GatewayHandler handler, int nlhs, kaArray* plhs[], int nrhs,
 /// For a `catch (...)`: raises a user's error, or the standard library's want of memory, again
 /// as a `KExceptionEnvelope`. Anything else, such as an interrupt, passes unchanged.
 [[noreturn]] void rethrowAsEnvelope();
+
+/// What `callGateway` does, for any `body` that fills the outputs.
+void callWithTemporaries(std::span<kaArray*> outputs, const auto& body) {
+    outputs[0] = nullptr;
+    std::ranges::fill(outputs.subspan(1), nullptr);
+    try {
+        Temporaries temporaries;
+        body();
+        for (kaArray* output : outputs) {
+            if (output) temporaries.handOut(*output);
+        }
+    } catch (...) {
+        std::ranges::fill(outputs, nullptr);
+        rethrowAsEnvelope();
+    }
+}
 
 /// Supplies `kaFunctionHandleFromString`.
 void setFunctionHandleFactory(kaArray* (*factory)(std::string_view name));

@@ -329,7 +329,10 @@ requires std::is_final_v<Data> Data* omGetInstanceData(const kaArray* array) noe
 /// The value of a public property.
 kaArray* kaGetPropertyShared(const kaArray* object, std::string_view name);
 
-/// Prints an object by its `disp` method, or else its class and its visible public properties.
+/// A 1-by-1 struct of the public properties that are visible.
+ArrayPtr omGetVisibleProperties(const kaArray* object);
+
+/// Prints an object by its `disp` method, or else its class and its visible properties.
 void omDisp(const kaArray* object);
 
 /// A new object of the same class, with the values of the properties that allow copying.
