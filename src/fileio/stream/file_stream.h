@@ -48,6 +48,8 @@ public:
     /// Warns unless the character set is one of those that are supported.
     void checkEncoding() const;
 
+    /// False, with the error that a write would meet, when the file is only open for reading.
+    bool checkWritable();
     /// The byte that the next write replaces; zero where there is none or it cannot be read back.
     std::optional<std::uint8_t> byteUnderCursor();
 
@@ -66,7 +68,7 @@ private:
     std::size_t writeToSystem(std::string_view bytes);
     std::optional<std::int64_t> seek(std::int64_t offset, int origin);
     bool startWriting();
-    void readUpToTerminator(std::size_t maxChars, OutputBuffer& chars);
+    void dropInput();
 
     int descriptor_;
     const FilePermission& permission_;

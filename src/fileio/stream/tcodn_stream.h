@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -91,18 +92,24 @@ protected:
     bool isPlain(char byte) const { return plain_[static_cast<unsigned char>(byte)]; }
 
 private:
+    struct Converted {
+        std::size_t chars;
+        std::size_t bytes;
+    };
+
     void findPlainBytes();
-    std::size_t encodeChars(std::u16string_view text);
+    bool encodeChars(std::u16string_view text);
     std::optional<DecodedChar> decodeChar();
     DecodedChar decodeUtf8();
-    std::size_t convertToUnicode(char16_t* destination, std::size_t count, std::size_t& bytes);
+    Converted convertToUnicode(std::span<char16_t> destination);
+    std::size_t giveBackPendingBytes();
     void setConversionError(UErrorCode status);
 
     Converter converter_;
     UConverterType type_;
     std::array<bool, 256> plain_{};
     /// The last write ended with the first half of a surrogate pair, which the converter holds.
-    bool pairOpen_ = false;
+    bool encoderWaits_ = false;
 };
 
 }  // namespace Vantrel::FileIO

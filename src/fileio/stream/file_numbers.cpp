@@ -1,0 +1,173 @@
+// Numbers in a file's text, by the grammar of the C library's fscanf. It looks ahead one byte and
+// no more, so what began like a number is consumed even where it turns out to be none.
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "fileio/stream/file_stream.h"
+
+namespace Vantrel::FileIO {
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+char lowerCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isDigit(char c, int base) {
+    if (c >= '0' && c <= '9') return c - '0' < base;
+    return base == 16 && lowerCase(c) >= 'a' && lowerCase(c) <= 'f';
+}
+
+/// The text of one number as it grows in the stream's window. It is consumed at the end.
+class Field : boost::noncopyable {
+public:
+    Field(stream& source, std::size_t width) : source_(source), width_(width) {}
+    ~Field() { source_.consume(length_); }
+
+    std::string_view text() const { return bytes_.substr(0, length_); }
+
+    /// Takes a character, or a lower-case letter in either case.
+    bool take(char c) {
+        if (lowerCase(next()) != c) return false;
+        ++length_;
+        return true;
+    }
+
+    bool takeWord(std::string_view word) {
+        return std::ranges::all_of(word, [this](char c) { return take(c); });
+    }
+
+    /// Returns whether there was a minus sign.
+    bool takeSign() { return !take('+') && take('-'); }
+
+    std::size_t takeDigits(int base) {
+        const std::size_t start = length_;
+        while (isDigit(next(), base)) ++length_;
+        return length_ - start;
+    }
+
+private:
+    /// NUL where the field must end.
+    char next() {
+        if (length_ == width_) return '\0';
+        if (length_ == bytes_.size()) bytes_ = source_.peek(length_ + 1);
+        return length_ < bytes_.size() ? bytes_[length_] : '\0';
+    }
+
+    stream& source_;
+    std::size_t width_;
+    std::string_view bytes_;
+    std::size_t length_ = 0;
+};
+
+void skipSpace(stream& source) {
+    for (auto next = source.peek(); !next.empty() && isSpace(next.front()); next = source.peek()) {
+        source.consume(1);
+    }
+}
+
+/// Passes what comes before the number; false when a percent sign is missing.
+bool skipToNumber(stream& source, const ScanItem& item) {
+    skipSpace(source);
+    for (std::size_t i = 0; i < item.percentSigns; ++i) {
+        if (!Field(source, 1).take('%')) return false;
+        skipSpace(source);
+    }
+    return true;
+}
+
+std::optional<double> readFloat(Field& field) {
+    const double sign = field.takeSign() ? -1 : 1;
+    if (field.take('n')) {
+        if (!field.takeWord("an")) return std::nullopt;
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (field.take('i')) {
+        if (!field.takeWord("nf") || (field.take('i') && !field.takeWord("nity"))) {
+            return std::nullopt;
+        }
+        return sign * std::numeric_limits<double>::infinity();
+    }
+
+    const bool leadingZero = field.take('0');
+    const bool hexadecimal = leadingZero && field.take('x');
+    const int base = hexadecimal ? 16 : 10;
+    std::size_t digits = field.takeDigits(base) + (leadingZero && !hexadecimal);
+    if (field.take('.')) digits += field.takeDigits(base);
+    if (digits == 0) return std::nullopt;
+    if (field.take(hexadecimal ? 'p' : 'e')) {
+        field.takeSign();
+        field.takeDigits(10);
+    }
+    if (hexadecimal) return std::strtod(std::string(field.text()).c_str(), nullptr);
+    return ut_strtod(field.text()).value;
+}
+
+struct Integer {
+    bool negative;
+    std::optional<std::uint64_t> magnitude;  ///< Nothing when it exceeds 64 bits.
+};
+
+std::optional<Integer> readInteger(Field& field, int base) {
+    const bool negative = field.takeSign();
+    const bool leadingZero = field.take('0');
+    if (leadingZero && (base == 0 || base == 16) && field.take('x')) base = 16;
+    if (base == 0) base = leadingZero ? 8 : 10;
+    const std::size_t digits = field.takeDigits(base);
+    if (digits == 0 && !leadingZero) return std::nullopt;
+
+    const char* end = field.text().data() + field.text().size();
+    std::uint64_t magnitude = 0;
+    if (std::from_chars(end - digits, end, magnitude, base).ec == std::errc::result_out_of_range) {
+        return Integer{negative, std::nullopt};
+    }
+    return Integer{negative, magnitude};
+}
+
+template <class Reader>
+auto scanItem(stream& source, const ScanItem& item, Reader read) {
+    std::invoke_result_t<Reader, Field&> number;
+    if (skipToNumber(source, item)) {
+        Field field(source, item.width);
+        number = read(field);
+    }
+    if (!number) source.setError(orElse(source.error(), IoStatus::Unknown));
+    return number;
+}
+
+std::optional<Integer> scanInteger(stream& source, const ScanItem& item, int base) {
+    return scanItem(source, item, [base](Field& field) { return readInteger(field, base); });
+}
+
+}  // namespace
+
+std::optional<double> fileStream::scanFloat(const ScanItem& item) {
+    return scanItem(*this, item, readFloat);
+}
+
+std::optional<std::int64_t> fileStream::scanSigned(const ScanItem& item, int base) {
+    using Limits = std::numeric_limits<std::int64_t>;
+    const auto number = scanInteger(*this, item, base);
+    if (!number) return std::nullopt;
+    const auto& [negative, magnitude] = *number;
+    if (!magnitude || !std::in_range<std::int64_t>(*magnitude)) {
+        return negative ? Limits::min() : Limits::max();
+    }
+    return static_cast<std::int64_t>(negative ? -*magnitude : *magnitude);
+}
+
+std::optional<std::uint64_t> fileStream::scanUnsigned(const ScanItem& item, int base) {
+    const auto number = scanInteger(*this, item, base);
+    if (!number) return std::nullopt;
+    const auto& [negative, magnitude] = *number;
+    if (!magnitude) return std::numeric_limits<std::uint64_t>::max();
+    return negative ? -*magnitude : *magnitude;
+}
+
+}  // namespace Vantrel::FileIO

@@ -1,0 +1,78 @@
+#include "fileio/stream/file_table.h"
+
+#include <algorithm>
+
+#include "fileio/stream/screen_streams.h"
+
+namespace Vantrel::FileIO {
+namespace {
+
+FileMgr theTable;
+
+}  // namespace
+
+FileMgr::FileMgr() {
+    using Mode = FilePermission::Mode;
+    addFile(std::make_unique<vlSystemFile<screenStreamBase>>("\"stdin\"", Mode::Read));
+    addFile(std::make_unique<vlSystemFile<outputScreenStream>>("\"stdout\"", Mode::Append));
+    addFile(std::make_unique<vlSystemFile<stdErrStream>>("\"stderr\"", Mode::Append));
+}
+
+vlAbsFile* FileMgr::findFile(int identifier) const {
+    if (identifier < 0 || identifier >= std::ssize(files_)) return nullptr;
+    return files_[identifier].get();
+}
+
+std::vector<int> FileMgr::openFiles() const {
+    std::vector<int> identifiers;
+    for (int identifier = reservedCount; identifier < std::ssize(files_); ++identifier) {
+        if (files_[identifier]) identifiers.push_back(identifier);
+    }
+    return identifiers;
+}
+
+int FileMgr::addFile(std::unique_ptr<vlAbsFile> file) {
+    auto slot = std::find(files_.begin(), files_.end(), nullptr);
+    if (slot == files_.end()) slot = files_.emplace(slot);
+    *slot = std::move(file);
+    return static_cast<int>(slot - files_.begin());
+}
+
+FileMgr::Opened FileMgr::openFile(const std::string& name, const FilePermission& permission,
+                                  const MachineFormat& machineFormat, const std::string& encoding) {
+    auto file = std::make_unique<vlFile>(name, permission, machineFormat);
+    if (!file->open(encoding)) return {-1, file->lastError()};
+    return {addFile(std::move(file)), IoStatus::Ok};
+}
+
+bool FileMgr::closeFile(int identifier) {
+    if (identifier < reservedCount || !findFile(identifier)) return false;
+    const std::unique_ptr<vlAbsFile> file = std::move(files_[identifier]);
+    return file->close();
+}
+
+bool FileMgr::closeAll() {
+    bool allClosed = true;
+    for (const int identifier : openFiles()) allClosed &= closeFile(identifier);
+    return allClosed;
+}
+
+FileMgr& fileTable() {
+    return theTable;
+}
+
+int fidFromArgument(const kaArray* argument) {
+    const double value = kaIsScalar(argument) ? scalarOrDefault(argument, -1) : -1;
+    const int identifier = truncatedTo<int>(value).value_or(-1);
+    if (identifier >= 0 && identifier == value) return identifier;
+    kaSimpleErrMsgIdAndTxt(
+        "KORVEX:FileIO:InvalidFid",
+        "Invalid file identifier.  Use fopen to generate a valid file identifier.");
+}
+
+vlAbsFile& lookupFile(int identifier) {
+    if (vlAbsFile* file = theTable.findFile(identifier)) return *file;
+    kaErrMsg(HostMessage::BadFileId);
+}
+
+}  // namespace Vantrel::FileIO

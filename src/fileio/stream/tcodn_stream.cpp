@@ -1,0 +1,277 @@
+#include "fileio/stream/tcodn_stream.h"
+
+#include <algorithm>
+#include <clocale>
+#include <span>
+
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include "korvex/services.h"
+#include "korvex/unicode.h"
+
+namespace Vantrel::FileIO {
+namespace {
+
+constexpr int asciiCount = 128;
+/// What a character beyond the Basic Multilingual Plane is read as.
+constexpr char16_t substitute = 0x1A;
+constexpr char16_t replacementCharacter = 0xFFFD;
+
+/// The units or bytes that go through the converter in one call.
+constexpr std::size_t conversionStep = 4096;
+
+/// Formatted numbers have a decimal point, whatever locale the host chose.
+void useClassicNumbers() {
+    if (std::string_view(std::setlocale(LC_NUMERIC, nullptr)) != "C") {
+        std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
+bool mapsToItself(UConverter* converter, char ascii) {
+    const auto unit = static_cast<char16_t>(ascii);
+    char16_t decoded = 0;
+    char encoded = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    return ucnv_toUChars(converter, &decoded, 1, &ascii, 1, &status) == 1 && decoded == unit &&
+           ucnv_fromUChars(converter, &encoded, 1, &unit, 1, &status) == 1 && encoded == ascii;
+}
+
+/// Leaves one substitute of each surrogate pair, and returns the new length.
+std::size_t filterSurrogates(std::span<char16_t> units) {
+    std::size_t kept = 0;
+    for (const char16_t unit : units) {
+        if (!U16_IS_TRAIL(unit)) units[kept++] = U16_IS_LEAD(unit) ? substitute : unit;
+    }
+    return kept;
+}
+
+/// Drops the second half of a surrogate pair that the converter had no room for.
+void dropHeldUnit(UConverter* converter) {
+    char16_t unit;
+    char16_t* target = &unit;
+    const char* none = "";
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter, &target, target + 1, &none, none, nullptr, false, &status);
+}
+
+}  // namespace
+
+Converter openConverter(const std::string& encoding) {
+    const char* name = encoding.empty() ? svGetDefaultCharacterSet() : encoding.c_str();
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(name, &status));
+    if (U_SUCCESS(status)) return converter;
+    if (encoding.empty()) {
+        kaErrMsgIdAndTxt("KORVEX:iofun:InvalidDefaultEncoding",
+                         "The default encoding('%s') is not valid.", name);
+    }
+    kaErrMsgIdAndTxt("KORVEX:iofun:InvalidEncoding", "The encoding '%s' is not valid.", name);
+}
+
+TcodnStream::TcodnStream(Converter converter)
+    : converter_(std::move(converter)), type_(ucnv_getType(converter_.get())) {
+    useClassicNumbers();
+    findPlainBytes();
+}
+
+void TcodnStream::findPlainBytes() {
+    switch (type_) {
+        case UCNV_UTF8:
+        case UCNV_LATIN_1:
+        case UCNV_US_ASCII: std::fill_n(plain_.begin(), asciiCount, true); break;
+        case UCNV_SBCS:
+        case UCNV_MBCS:
+            // Some of these tables exchange control characters, and some are not ASCII at all.
+            for (int c = 0; c < asciiCount; ++c) {
+                plain_[c] = mapsToItself(converter_.get(), static_cast<char>(c));
+            }
+            break;
+        default: break;  // In the others, what a byte means depends on what came before.
+    }
+}
+
+const char* TcodnStream::encodingName() const {
+    UErrorCode status = U_ZERO_ERROR;
+    const char* ownName = ucnv_getName(converter_.get(), &status);
+    for (const char* standard : {"MIME", "IANA", "WINDOWS"}) {
+        status = U_ZERO_ERROR;
+        if (const char* name = ucnv_getStandardName(ownName, standard, &status)) return name;
+    }
+    return ownName;
+}
+
+void TcodnStream::setConversionError(UErrorCode status) {
+    switch (status) {
+        case U_INVALID_CHAR_FOUND: return setError(IoStatus::InvalidCharacter);
+        case U_TRUNCATED_CHAR_FOUND: return setError(IoStatus::TruncatedCharacter);
+        case U_ILLEGAL_CHAR_FOUND: return setError(IoStatus::IllegalCharacter);
+        case U_INVALID_TABLE_FORMAT: return setError(IoStatus::InvalidTableFormat);
+        default: return setError(IoStatus::ConversionFailed);
+    }
+}
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+std::size_t TcodnStream::writeChars(std::u16string_view text) {
+    if (type_ == UCNV_UTF16) return write(text.size(), text.data(), sizeof(char16_t));
+
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const std::u16string_view piece = text.substr(written, conversionStep);
+        if (!encodeChars(piece)) break;
+        written += piece.size();
+    }
+    return written;
+}
+
+/// Writes at most `conversionStep` characters.
+bool TcodnStream::encodeChars(std::u16string_view text) {
+    std::array<char, conversionStep> bytes;
+    const auto isPlainUnit = [this](char16_t unit) { return unit < asciiCount && plain_[unit]; };
+    if (!encoderWaits_ && std::ranges::all_of(text, isPlainUnit)) {
+        std::ranges::copy(text, bytes.begin());
+        return write(text.size(), bytes.data(), 1) == text.size();
+    }
+
+    const char16_t* source = text.data();
+    UErrorCode status;
+    do {
+        char* target = bytes.data();
+        status = U_ZERO_ERROR;
+        ucnv_fromUnicode(converter_.get(), &target, bytes.data() + bytes.size(), &source,
+                         text.data() + text.size(), nullptr, false, &status);
+        const auto length = static_cast<std::size_t>(target - bytes.data());
+        if (write(length, bytes.data(), 1) < length) {
+            ucnv_resetFromUnicode(converter_.get());
+            return false;
+        }
+    } while (status == U_BUFFER_OVERFLOW_ERROR);
+
+    encoderWaits_ = ucnv_fromUCountPending(converter_.get(), &status) > 0;
+    if (U_FAILURE(status)) setConversionError(status);
+    return U_SUCCESS(status);
+}
+
+bool TcodnStream::writeAscii(std::string_view text) {
+    if (!encoderWaits_ && std::ranges::all_of(text, [this](char c) { return isPlain(c); })) {
+        return write(text.size(), text.data(), 1) == text.size();
+    }
+    std::array<char16_t, conversionStep> units;
+    while (!text.empty()) {
+        const std::string_view piece = text.substr(0, units.size());
+        std::ranges::copy(piece, units.begin());
+        if (writeChars({units.data(), piece.size()}) < piece.size()) return false;
+        text.remove_prefix(piece.size());
+    }
+    return true;
+}
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+std::size_t TcodnStream::decodeChars(char16_t* destination, std::size_t count) {
+    std::size_t produced = 0;
+    while (produced < count) {
+        const std::string_view bytes = peek().substr(0, count - produced);
+        if (bytes.empty()) break;
+
+        const auto plainEnd = std::ranges::find_if(bytes, [this](char c) { return !isPlain(c); });
+        const auto plainCount = static_cast<std::size_t>(plainEnd - bytes.begin());
+        std::copy(bytes.begin(), plainEnd, destination + produced);
+        consume(plainCount);
+        produced += plainCount;
+        if (plainEnd == bytes.end()) continue;
+
+        if (type_ != UCNV_UTF8) {
+            return produced + convertToUnicode({destination + produced, count - produced}).chars;
+        }
+        destination[produced++] = decodeUtf8().unit;
+    }
+    return produced;
+}
+
+std::optional<DecodedChar> TcodnStream::decodeChar() {
+    if (window().empty()) return std::nullopt;
+    if (type_ == UCNV_UTF8) return decodeUtf8();
+
+    char16_t unit;
+    const Converted converted = convertToUnicode({&unit, 1});
+    if (converted.chars == 0) return std::nullopt;
+    return DecodedChar{unit, converted.bytes};
+}
+
+/// There must be a byte in the window.
+DecodedChar TcodnStream::decodeUtf8() {
+    for (std::size_t wanted = 1;;) {
+        const std::string_view bytes = peek(wanted).substr(0, U8_MAX_LENGTH);
+        std::size_t length = 0;
+        UChar32 code;
+        U8_NEXT(bytes, length, bytes.size(), code);
+
+        const bool mayGoOn = code < 0 && length == bytes.size() && U8_IS_LEAD(bytes.front());
+        if (mayGoOn && bytes.size() >= wanted) {
+            wanted = bytes.size() + 1;
+            continue;
+        }
+        consume(length);
+        if (code < 0) return {replacementCharacter, length};
+        return {U_IS_BMP(code) ? static_cast<char16_t>(code) : substitute, length};
+    }
+}
+
+/// Fills the destination unless the data ends. The converter is never fed more bytes than there
+/// are characters missing, so it cannot run ahead.
+TcodnStream::Converted TcodnStream::convertToUnicode(std::span<char16_t> destination) {
+    Converted done{};
+    for (bool atEnd = false; !atEnd && done.chars < destination.size();) {
+        const std::size_t step = std::min(destination.size() - done.chars, conversionStep);
+        const std::string_view bytes = peek().substr(0, step);
+        atEnd = bytes.empty();
+
+        char16_t* const first = destination.data() + done.chars;
+        char16_t* target = first;
+        const char* source = bytes.data();
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter_.get(), &target, first + step, &source, source + bytes.size(),
+                       nullptr, atEnd, &status);
+        if (target != first && U16_IS_LEAD(target[-1])) dropHeldUnit(converter_.get());
+
+        const auto used = static_cast<std::size_t>(source - bytes.data());
+        consume(used);
+        done.bytes += used;
+        done.chars += filterSurrogates({first, target});
+        if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) {
+            setConversionError(status);
+            break;
+        }
+    }
+    done.bytes -= giveBackPendingBytes();
+    return done;
+}
+
+/// After an invalid sequence the converter may hold bytes that belong to the next character.
+std::size_t TcodnStream::giveBackPendingBytes() {
+    UErrorCode status = U_ZERO_ERROR;
+    const int pending = ucnv_toUCountPending(converter_.get(), &status);
+    if (pending <= 0) return 0;
+    ucnv_resetToUnicode(converter_.get());
+    unread(static_cast<std::size_t>(pending));
+    return static_cast<std::size_t>(pending);
+}
+
+std::size_t TcodnStream::readChars(OutputBuffer& out, std::size_t count) {
+    return out.fill(count, [this](void* room, std::size_t chars) {
+        return decodeChars(static_cast<char16_t*>(room), chars);
+    });
+}
+
+void TcodnStream::skipWhitespace() {
+    while (readCharIf(vlu_isspace)) continue;
+}
+
+std::size_t TcodnStream::readWord(OutputBuffer& out, std::size_t maxChars) {
+    skipWhitespace();
+    return readCharsWhile(out, maxChars, [](char16_t c) { return !vlu_isspace(c); });
+}
+
+}  // namespace Vantrel::FileIO
