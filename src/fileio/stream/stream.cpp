@@ -1,12 +1,8 @@
 #include "fileio/stream/stream.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdarg>
-#include <cstdio>
 
 #include "fileio/stream/output_buffer.h"
-#include "frame/handler.h"
 
 namespace Vantrel::FileIO {
 
@@ -44,30 +40,6 @@ std::optional<std::uint64_t> stream::scanUnsigned(const ScanItem&, int) {
 
 std::size_t stream::write(std::size_t, const void*, std::size_t) {
     return 0;
-}
-
-bool stream::printf(const char* cFormat, ...) {
-    va_list arguments;
-    va_list argumentsAgain;
-    va_start(arguments, cFormat);
-    va_copy(argumentsAgain, arguments);
-    const ScopeExit endArguments([&] {
-        va_end(arguments);
-        va_end(argumentsAgain);
-    });
-
-    std::array<char, 512> usual;
-    const int result = std::vsnprintf(usual.data(), usual.size(), cFormat, arguments);
-    if (result < 0) {
-        error_ = orElse(statusOfErrno(), IoStatus::Unknown);
-        return false;
-    }
-    const auto length = static_cast<std::size_t>(result);
-    if (length < usual.size()) return writeAscii({usual.data(), length});
-
-    HostVector<char> large(length + 1);
-    std::vsnprintf(large.data(), large.size(), cFormat, argumentsAgain);
-    return writeAscii({large.data(), length});
 }
 
 void stream::underflow(std::size_t) {

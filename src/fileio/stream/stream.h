@@ -81,9 +81,6 @@ public:
     /// Writes ready-made ASCII text, such as a formatted number, in the stream's character set.
     virtual bool writeAscii(std::string_view text) = 0;
 
-    /// The same for what the C library makes of one conversion, however long that is.
-    bool printf(const char* cFormat, ...) __attribute__((format(printf, 2, 3)));
-
 protected:
     /// The unread bytes that are in memory.
     std::string_view window() const { return {next_, end_}; }
