@@ -1,3 +1,8 @@
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 #include "korvex/ut.h"
@@ -10,6 +15,7 @@ namespace {
 
 // No machine has this much, and asking for it would only upset the allocator underneath.
 constexpr std::size_t largestBlock = std::size_t{1} << 39;
+constexpr std::size_t hugePagesFrom = std::size_t{4} << 20;
 
 utMemAllocatorHook* installedHook = nullptr;
 std::size_t allocationsUntilFailure = 0;
@@ -24,6 +30,16 @@ void* noted(void* block) {
     return block;
 }
 
+/// Filling a large block is mostly page faults, unless its pages are large too. The advice covers
+/// all pages of the block: the kernel could no longer resize a mapping that it had split.
+void* withHugePages(void* block, std::size_t bytes) {
+    if (bytes < hugePagesFrom || !block) return block;
+    const std::size_t offset = reinterpret_cast<std::uintptr_t>(block) % ::getpagesize();
+    ::madvise(static_cast<char*>(block) - offset, offset + ::malloc_usable_size(block),
+              MADV_HUGEPAGE);
+    return block;
+}
+
 // The C library may answer a request for nothing with null, which would read as a failure.
 std::size_t atLeastOne(std::size_t bytes) {
     return bytes == 0 ? 1 : bytes;
@@ -32,19 +48,21 @@ std::size_t atLeastOne(std::size_t bytes) {
 }  // namespace
 
 void* utMalloc(std::size_t bytes) noexcept {
-    return mayAllocate(bytes) ? noted(std::malloc(atLeastOne(bytes))) : nullptr;
+    if (!mayAllocate(bytes)) return nullptr;
+    return noted(withHugePages(std::malloc(atLeastOne(bytes)), bytes));
 }
 
 void* utCalloc(std::size_t count, std::size_t elementBytes) noexcept {
     std::size_t bytes = 0;
     if (__builtin_mul_overflow(count, elementBytes, &bytes) || !mayAllocate(bytes)) return nullptr;
-    return noted(std::calloc(atLeastOne(bytes), 1));
+    return noted(withHugePages(std::calloc(atLeastOne(bytes), 1), bytes));
 }
 
 void* utRealloc(void* block, std::size_t bytes) noexcept {
     if (!mayAllocate(bytes)) return nullptr;
     if (installedHook && block) installedHook->noteRelease(block);
-    if (void* moved = std::realloc(block, atLeastOne(bytes))) return noted(moved);
+    if (void* moved = std::realloc(block, atLeastOne(bytes)))
+        return noted(withHugePages(moved, bytes));
     noted(block);
     return nullptr;
 }

@@ -1,7 +1,9 @@
 #include "korvex/unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -29,6 +31,24 @@ char16_t mappedUnit(char16_t c, UChar32 mapped) {
     return U_IS_BMP(mapped) ? static_cast<char16_t>(mapped) : c;
 }
 
+/// Copies whole blocks from the start of `text` for as long as they are ASCII, and returns their
+/// length. The loops have a fixed length so that they are vectorised.
+std::size_t copyAsciiBlocks(std::u16string_view text, char* out) {
+    std::array<char, 32> block;
+    std::size_t copied = 0;
+    for (; text.size() - copied >= block.size(); copied += block.size()) {
+        const char16_t* units = text.data() + copied;
+        char16_t bits = 0;
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            bits |= units[i];
+            block[i] = static_cast<char>(units[i]);
+        }
+        if (bits >= 0x80) break;
+        std::memcpy(out + copied, block.data(), block.size());
+    }
+    return copied;
+}
+
 }  // namespace
 
 std::size_t lcp_to_utf16_n(std::string_view text, char16_t* out) noexcept {
@@ -52,8 +72,8 @@ std::size_t lcp_to_utf16_n(std::string_view text, char16_t* out) noexcept {
 }
 
 std::size_t utf16_to_lcp_n(std::u16string_view text, char* out) noexcept {
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = copyAsciiBlocks(text, out);
+    for (std::size_t i = length; i < text.size();) {
         UChar32 c = 0;
         U16_NEXT(text, i, text.size(), c);
         if (c < 0x80 || standsForStrayByte(c)) {
