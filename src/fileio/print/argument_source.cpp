@@ -11,17 +11,14 @@ double readAsDouble(const void* data, std::size_t index) {
 }
 
 /// Any whole number of 32 bits passes for a character: that of its low 16 bits.
-std::optional<std::int32_t> characterCode(double value) {
-    const auto code = truncatedTo<std::int32_t>(value);
-    return code == value ? code : std::nullopt;
-}
+constexpr auto isCharacterCode = holdsExactly<std::int32_t>;
 
 }  // namespace
 
 void printfArgumentSource::loadArgument(const kaArray* argument) {
     argument_ = argument;
     elementCount_ = argument ? kaGetNumberOfElements(argument) : 0;
-    unreadChars_ = argument && kaIsChar(argument);
+    unreadChars_ = isChar_ = argument && kaIsChar(argument);
     startAt(0, 1);
     if (!argument) return;
 
@@ -42,19 +39,7 @@ void printfArgumentSource::advance() {
 }
 
 bool printfArgumentSource::holdsNonCharacter() const {
-    return hasElement() && !characterCode(element());
-}
-
-std::optional<double> printfArgumentSource::nextDouble() {
-    unreadChars_ = false;
-    if (elementCount_ == 0) {
-        advance();
-        return std::nullopt;
-    }
-    if (!hasElement()) throw PrintFailure{IoStatus::NotEnoughArguments};
-    const double value = element();
-    advance();
-    return value;
+    return hasElement() && !isCharacterCode(element());
 }
 
 std::u16string_view printfArgumentSource::nextString() {
@@ -76,9 +61,9 @@ std::u16string_view printfArgumentSource::nextString() {
 std::u16string_view printfArgumentSource::takeCodes() {
     codes_.clear();
     for (; hasElement(); elementIndex_ += stride_) {
-        const std::int32_t code = characterCode(element()).value_or(0);
-        if (code == 0) break;
-        codes_.push_back(static_cast<char16_t>(code));
+        const double code = element();
+        if (code == 0 || !isCharacterCode(code)) break;
+        codes_.push_back(static_cast<char16_t>(static_cast<std::int32_t>(code)));
     }
     if (codes_.empty()) elementIndex_ += stride_;
     return {codes_.data(), codes_.size()};

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 #include "fileio/stream/io_status.h"
@@ -15,6 +14,16 @@ struct PrintFailure {
     IoStatus status;
 };
 
+/// Whether `value` is a whole number in the range of T.
+template <std::integral T>
+bool holdsExactly(double value) {
+    // Adding 1 is exact, or lost where the limit was rounded up to that very number already.
+    using Limits = std::numeric_limits<T>;
+    return value >= static_cast<double>(Limits::min()) &&
+           value < static_cast<double>(Limits::max()) + 1 &&
+           static_cast<double>(static_cast<T>(value)) == value;
+}
+
 /// A cursor over the elements of full, plain arrays. It reads real parts, in place, as doubles.
 class printfArgumentSource {
 public:
@@ -26,14 +35,25 @@ public:
     virtual void selectArgument(std::size_t /*number*/) {}
 
     /// Whether there is an argument to read from, and it is char or empty.
-    bool holdsText() const { return isLoaded() && (elementCount_ == 0 || kaIsChar(argument_)); }
+    bool holdsText() const { return isLoaded() && (elementCount_ == 0 || isChar_); }
     /// Whether the argument is char, and none of it has been read as a number.
     bool holdsUnreadChars() const { return unreadChars_; }
     /// Whether the next element is a number that %s cannot take as the code of a character.
     bool holdsNonCharacter() const;
 
-    /// Nothing for an empty argument, which is passed over, and when no argument is left.
-    std::optional<double> nextDouble();
+    /// Moves on, and is true, when the argument is empty or none is left.
+    bool passOverEmpty() {
+        if (elementCount_ != 0) return false;
+        advance();
+        return true;
+    }
+    double nextDouble() {
+        if (!hasElement()) throw PrintFailure{IoStatus::NotEnoughArguments};
+        unreadChars_ = false;
+        const double value = element();
+        advance();
+        return value;
+    }
     /// The text of one %s, valid until the next: the rest of a char argument, or a run of codes.
     std::u16string_view nextString();
     /// What a format without conversions does with an argument.
@@ -65,6 +85,7 @@ private:
     std::size_t elementCount_ = 0;
     std::size_t elementIndex_ = 0;
     std::size_t stride_ = 1;
+    bool isChar_ = false;
     bool unreadChars_ = false;
     bool finished_ = false;
     HostVector<char16_t> codes_;

@@ -15,11 +15,11 @@ inline void FieldWriter::write(std::string_view ascii) {
     checkStream();
 }
 
-inline void FieldWriter::writeFill(char fill, std::size_t count) {
+void FieldWriter::writeBlocks(char fill, std::size_t count) {
+    std::array<char, 256> block;
+    block.fill(fill);
     while (count > 0) {
-        std::array<char, 256> block;
         const std::size_t length = std::min(count, block.size());
-        std::fill_n(block.begin(), length, fill);
         write({block.data(), length});
         count -= length;
         utLongjmpIfInterruptPending();

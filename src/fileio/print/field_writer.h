@@ -26,7 +26,10 @@ private:
         return width_ > length ? width_ - length : 0;
     }
     void write(std::string_view ascii);
-    void writeFill(char fill, std::size_t count);
+    void writeFill(char fill, std::size_t count) {
+        if (count > 0) writeBlocks(fill, count);
+    }
+    void writeBlocks(char fill, std::size_t count);
     void checkStream() const;
 
     TcodnStream& output_;

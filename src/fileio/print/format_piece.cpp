@@ -17,14 +17,13 @@ namespace {
 struct FieldValidator {
     IoStatus nan, inf, minusInf, outOfRange, empty;
 
-    std::int32_t validate(std::optional<double> value) const {
-        if (!value) throw PrintFailure{empty};
-        if (std::isnan(*value)) throw PrintFailure{nan};
-        if (std::isinf(*value)) throw PrintFailure{*value > 0 ? inf : minusInf};
-        if (std::abs(*value) > std::numeric_limits<std::int32_t>::max()) {
+    std::int32_t validate(double value) const {
+        if (std::isnan(value)) throw PrintFailure{nan};
+        if (std::isinf(value)) throw PrintFailure{value > 0 ? inf : minusInf};
+        if (std::abs(value) > std::numeric_limits<std::int32_t>::max()) {
             throw PrintFailure{outOfRange};
         }
-        return static_cast<std::int32_t>(*value);
+        return static_cast<std::int32_t>(value);
     }
 };
 
@@ -42,6 +41,7 @@ std::int64_t resolve(const FieldValue& field, const FieldValidator& validator,
         return static_cast<std::int64_t>(field.value);
     }
     source.selectArgument(field.value);
+    if (source.passOverEmpty()) throw PrintFailure{validator.empty};
     return validator.validate(source.nextDouble());
 }
 
@@ -95,24 +95,23 @@ public:
 protected:
     virtual void printNext(const Field& field, printfArgumentSource& source) const = 0;
 
-    /// Nothing for an empty argument, which prints nothing at all.
-    static std::optional<double> nextValue(printfArgumentSource& source) {
-        const bool mayBeEmpty = source.holdsText();
-        const auto value = source.nextDouble();
-        if (!value && !mayBeEmpty) throw PrintFailure{IoStatus::EmptyArgument};
-        return value;
+    /// True for an empty argument, which prints nothing at all. Having none left is a failure.
+    static bool skipEmpty(printfArgumentSource& source) {
+        const bool hasArgument = source.holdsText();
+        if (!source.passOverEmpty()) return false;
+        if (!hasArgument) throw PrintFailure{IoStatus::EmptyArgument};
+        return true;
     }
 
-    /// The next value if T holds it exactly. Any other is printed here, as %e would print it.
+    /// Hands the next value to `print` if T holds it exactly, and prints any other as %e would.
     template <std::integral T>
-    std::optional<T> nextInteger(const Field& field, printfArgumentSource& source) const {
+    void printAs(const Field& field, printfArgumentSource& source, auto print) const {
+        if (skipEmpty(source)) return;
         const bool isCharacter = source.holdsUnreadChars();
-        const auto value = nextValue(source);
-        if (!value) return std::nullopt;
-        if (isCharacter) return static_cast<T>(static_cast<char16_t>(*value));
-        if (const auto integer = truncatedTo<T>(*value); integer == *value) return integer;
-        printFloat(field, *value, 'e');
-        return std::nullopt;
+        const double value = source.nextDouble();
+        if (isCharacter) return print(static_cast<T>(static_cast<char16_t>(value)));
+        if (holdsExactly<T>(value)) return print(static_cast<T>(value));
+        printFloat(field, value, 'e');
     }
 
     void printFloat(const Field& field, double value, char letter) const {
@@ -141,7 +140,7 @@ class foutFormatPieceForEFG final : public ConversionPiece {
     using ConversionPiece::ConversionPiece;
 
     void printNext(const Field& field, printfArgumentSource& source) const override {
-        if (const auto value = nextValue(source)) printFloat(field, *value, spec_.letter);
+        if (!skipEmpty(source)) printFloat(field, source.nextDouble(), spec_.letter);
     }
 };
 
@@ -151,13 +150,14 @@ class foutFormatPieceForOUXDI final : public ConversionPiece {
     using ConversionPiece::ConversionPiece;
 
     void printNext(const Field& field, printfArgumentSource& source) const override {
-        const auto value = nextInteger<T>(field, source);
-        if (!value) return;
-        NumberFormatter formatter(spec_.flags);
-        field.writer().writeNumber(
-            std::is_signed_v<T> ? formatter.formatSigned(*value, field.precision)
-                                : formatter.formatUnsigned(*value, spec_.letter, field.precision),
-            spec_.flags.zero && !field.precision);
+        printAs<T>(field, source, [&](T value) {
+            NumberFormatter formatter(spec_.flags);
+            field.writer().writeNumber(
+                std::is_signed_v<T>
+                    ? formatter.formatSigned(value, field.precision)
+                    : formatter.formatUnsigned(value, spec_.letter, field.precision),
+                spec_.flags.zero && !field.precision);
+        });
     }
 };
 
@@ -165,7 +165,7 @@ class foutFormatPieceForC final : public ConversionPiece {
     using ConversionPiece::ConversionPiece;
 
     void printNext(const Field& field, printfArgumentSource& source) const override {
-        if (const auto unit = nextInteger<char16_t>(field, source)) printText(field, {&*unit, 1});
+        printAs<char16_t>(field, source, [&](char16_t unit) { printText(field, {&unit, 1}); });
     }
 };
 
@@ -173,7 +173,7 @@ class foutFormatPieceForS final : public ConversionPiece {
     using ConversionPiece::ConversionPiece;
 
     void printNext(const Field& field, printfArgumentSource& source) const override {
-        if (source.holdsNonCharacter()) return printFloat(field, *source.nextDouble(), 'e');
+        if (source.holdsNonCharacter()) return printFloat(field, source.nextDouble(), 'e');
 
         const bool isText = source.holdsText();
         const std::u16string_view text = source.nextString();
@@ -192,11 +192,10 @@ class foutFormatPieceForOUXbt final : public ConversionPiece {
     using ConversionPiece::ConversionPiece;
 
     void printNext(const Field& field, printfArgumentSource& source) const override {
-        const auto value = nextValue(source);
-        if (!value) return;
+        if (skipEmpty(source)) return;
 
         NumberFormatter formatter({});
-        const auto bits = std::bit_cast<Bits>(static_cast<Float>(*value));
+        const auto bits = std::bit_cast<Bits>(static_cast<Float>(source.nextDouble()));
         NumberText text = formatter.formatUnsigned(bits, spec_.letter, digitCount(field));
         if (spec_.flags.alternate && spec_.letter == 'x') text.prefix = "0x";
         if (spec_.flags.alternate && spec_.letter == 'X') text.prefix = "0X";

@@ -1,6 +1,7 @@
 #include "fileio/print/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <span>
@@ -15,6 +16,46 @@ std::ptrdiff_t exponentValue(std::string_view exponent) {
     std::ptrdiff_t magnitude = 0;
     std::from_chars(exponent.data() + 2, exponent.data() + exponent.size(), magnitude);
     return exponent[1] == '-' ? -magnitude : magnitude;
+}
+
+/// A double as `mantissa` / 2^`shift`.
+struct BinaryFraction {
+    explicit BinaryFraction(double magnitude) {
+        const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+        constexpr std::uint64_t hiddenBit = std::uint64_t{1} << 52;
+        mantissa = hiddenBit | (bits & (hiddenBit - 1));
+        shift = 1075 - static_cast<int>(bits >> 52);
+    }
+
+    std::uint64_t mantissa;
+    int shift;
+};
+
+constexpr auto powersOfTen = [] {
+    std::array<std::uint64_t, 20> powers{1};
+    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = 10 * powers[i - 1];
+    return powers;
+}();
+
+constexpr auto digitPairs = [] {
+    std::array<std::array<char, 2>, 100> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        pairs[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+    }
+    return pairs;
+}();
+
+/// `magnitude` * 10^`decimals`, rounded exactly, with ties to even. Zero also stands for a number
+/// that is too large or too small for this arithmetic.
+std::uint64_t scaledToInteger(double magnitude, std::size_t decimals) {
+    using Wide = unsigned __int128;
+    const auto [mantissa, shift] = BinaryFraction(magnitude);
+    if (decimals >= powersOfTen.size() || shift < 1 || shift > 127) return 0;
+
+    const Wide scaled = Wide{mantissa} * powersOfTen[decimals];
+    const Wide odd = scaled >> shift & 1;
+    const Wide rounded = (scaled + (Wide{1} << (shift - 1)) - 1 + odd) >> shift;
+    return rounded >> 64 ? 0 : static_cast<std::uint64_t>(rounded);
 }
 
 NumberText splitAtExponent(std::string_view text) {
@@ -40,7 +81,8 @@ void NumberFormatter::makeUpperCase(std::string_view part) {
 
 NumberText NumberFormatter::integer(std::uint64_t magnitude, int base, Precision precision) {
     if (magnitude == 0) return {.leadingZeros = precision.value_or(1)};
-    const std::string_view digits = toChars(magnitude, base);
+    const std::string_view digits =
+        base == 10 ? withDecimalPoint(magnitude, 0) : toChars(magnitude, base);
     return {.leadingZeros = std::max(precision.value_or(0), digits.size()) - digits.size(),
             .digits = digits};
 }
@@ -61,7 +103,28 @@ NumberText NumberFormatter::formatUnsigned(std::uint64_t value, char letter, Pre
     return text;
 }
 
+/// The digits of `scaled` / 10^`decimals`, written from the last to the first.
+std::string_view NumberFormatter::withDecimalPoint(std::uint64_t scaled, std::size_t decimals) {
+    char* const end = buffer_.data() + buffer_.size();
+    char* first = end;
+    const auto putDigits = [&](std::size_t count) {
+        first -= count;
+        std::copy_n(digitPairs[scaled % powersOfTen[count]].end() - count, count, first);
+        scaled /= powersOfTen[count];
+    };
+    for (std::size_t i = 0; i < decimals / 2; ++i) putDigits(2);
+    if (decimals % 2 != 0) putDigits(1);
+    if (decimals > 0) *--first = '.';
+    while (scaled >= 100) putDigits(2);
+    putDigits(2);
+    if (*first == '0') ++first;
+    return {first, end};
+}
+
 NumberText NumberFormatter::fixed(double magnitude, std::size_t decimals) {
+    if (const std::uint64_t scaled = scaledToInteger(magnitude, decimals)) {
+        return {.digits = withDecimalPoint(scaled, decimals)};
+    }
     const std::size_t exact = std::min(decimals, exactDigits);
     return {.digits = toChars(magnitude, std::chars_format::fixed, static_cast<int>(exact)),
             .trailingZeros = decimals - exact};

@@ -59,6 +59,7 @@ private:
     NumberText fixed(double magnitude, std::size_t decimals);
     NumberText scientific(double magnitude, std::size_t decimals);
     NumberText general(double magnitude, std::size_t significant);
+    std::string_view withDecimalPoint(std::uint64_t scaled, std::size_t decimals);
     template <class... Arguments>
     std::string_view toChars(Arguments... arguments);
     void makeUpperCase(std::string_view part);

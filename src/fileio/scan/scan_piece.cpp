@@ -65,7 +65,7 @@ public:
     ClassId outputClass() const override { return ClassId::Double; }
 
     bool read(TcodnStream& source, OutputBuffer& out) override {
-        const auto value = scan(source);
+        auto value = scan(source);
         if (value && !spec_.suppress) out.append(static_cast<double>(static_cast<T>(*value)));
         return value.has_value();
     }
