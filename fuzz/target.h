@@ -1,0 +1,26 @@
+// A fuzz target defines `fuzzOne`. It runs with the library loaded and the command window
+// silenced, in a temporary current folder. A host error is a fine outcome, and may simply escape.
+#pragma once
+
+#include <string_view>
+#include <utility>
+
+#include "support/harness.h"
+
+namespace korvex::fuzz {
+
+using test::Builtin;
+using test::numberArray;
+using test::textArray;
+using test::writeBytes;
+
+void fuzzOne(std::string_view input);
+
+/// Takes the text up to the next NUL off the front of `input`, for targets with several arguments.
+inline std::string_view takeField(std::string_view& input) {
+    const std::string_view field = input.substr(0, input.find('\0'));
+    input.remove_prefix(std::min(field.size() + 1, input.size()));
+    return field;
+}
+
+}  // namespace korvex::fuzz
