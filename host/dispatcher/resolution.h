@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,9 +29,6 @@ std::vector<FunctionPtr> findGlobalFunctions(std::string_view name);
 /// The classes whose methods a call tries, in turn: those of objects, then the others.
 std::vector<std::string> dispatchClasses(Arguments arguments);
 
-/// The method that the classes of the arguments supply, or null.
-FunctionPtr findMethod(std::string_view name, Arguments arguments);
-
 /// Whether the name is that of a package, in a folder or in the class system.
 bool isPackage(std::string_view name);
 
@@ -50,7 +48,8 @@ public:
 
 private:
     void refresh();
-    bool mayHaveMethod(Arguments arguments);
+    const FunctionPtr* selectMethod(Arguments arguments);
+    static std::uint32_t bitOf(ClassId id) { return 1u << static_cast<unsigned>(id); }
 
     std::string name_;
     Context context_;
@@ -58,10 +57,10 @@ private:
 
     std::uint64_t generation_;
     FunctionPtr local_;
-    FunctionPtr method_;  ///< The last one selected.
+    std::map<std::string, FunctionPtr> methods_;  ///< By class; null where it has none.
     const Builtin* builtin_ = nullptr;
     FunctionPtr global_;
-    std::uint32_t classesWithoutMethod_ = 0;  ///< One bit for each ClassId.
+    std::uint32_t classesWithoutMethod_ = 0;
 };
 
 }  // namespace korvex::dispatcher

@@ -255,6 +255,11 @@ std::vector<Token> tokenize(std::string_view source) {
     return tokens;
 }
 
+std::string_view spellingOf(TokenKind kind) {
+    const auto found = std::ranges::find(symbols, kind, &Spelling::kind);
+    return found == std::end(symbols) ? std::string_view() : found->text;
+}
+
 std::string unquote(std::string_view token) {
     std::string text;
     bool quoted = false;

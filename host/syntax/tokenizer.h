@@ -45,6 +45,9 @@ private:
 /// All tokens of a source, comments included, closed by EndOfInput. Lines end at LF, CR LF or CR.
 std::vector<Token> tokenize(std::string_view source);
 
+/// How an operator, bracket or separator is written; empty for any other kind.
+std::string_view spellingOf(TokenKind kind);
+
 /// The characters that a Text or Word token stands for.
 std::string unquote(std::string_view token);
 

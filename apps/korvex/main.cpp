@@ -1,0 +1,152 @@
+// The command window: runs a text, a file, or whatever is typed at the prompt.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvex/console.h"
+#include "korvex/services.h"
+
+#include "interpreter/session.h"
+#include "syntax/parser.h"
+
+namespace {
+
+using korvex::interpreter::QuitRequest;
+using korvex::interpreter::Session;
+using Vantrel::KException::KExceptionEnvelope;
+
+enum ExitStatus { success = 0, failure = 1, badUsage = 2, interrupted = 128 + SIGINT };
+
+constexpr const char* usage = R"(Usage: korvex            read statements from standard input
+       korvex -e CODE    run the statements in CODE
+       korvex FILE.k     run a script, or call a function without arguments
+       korvex --help | --version
+
+KORVEX_PATH lists the folders that are searched for K-files, separated by colons.
+)";
+
+void printStack(const kaArray* stack) {
+    constexpr std::size_t mostShown = 10;
+    const std::size_t count = stack && kaIsStruct(stack) ? kaGetNumberOfElements(stack) : 0;
+    for (std::size_t i = 0; i < std::min(count, mostShown); ++i) {
+        std::fprintf(stderr, "  in %s (%s, line %.0f)\n",
+                     kaArrayToStdString(kaGetField(stack, i, "name")).c_str(),
+                     kaArrayToStdString(kaGetField(stack, i, "file")).c_str(),
+                     kaGetScalar(kaGetField(stack, i, "line")));
+    }
+    if (count > mostShown) std::fprintf(stderr, "  and %zu more\n", count - mostShown);
+}
+
+void report(const KExceptionEnvelope& error) {
+    std::string text = "Error: " + error.GetErrorMessage(false);
+    if (!text.ends_with('\n')) text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    if (!error.identifier().empty()) std::fprintf(stderr, "  [%s]\n", error.identifier().c_str());
+    printStack(error.stack());
+}
+
+/// Runs code and reports what stopped it, if anything did.
+template <class Action>
+ExitStatus reporting(Action action) {
+    try {
+        action();
+        return success;
+    } catch (const KExceptionEnvelope& error) {
+        ioFlush();
+        report(error);
+        return failure;
+    } catch (const Vantrel::System::InterruptException& interrupt) {
+        ioFlush();
+        std::fprintf(stderr, "%s\n", interrupt.what());
+        return interrupted;
+    }
+}
+
+bool isIncomplete(std::string_view code) {
+    try {
+        korvex::syntax::parse(code);
+        return false;
+    } catch (const korvex::syntax::SyntaxError& error) {
+        return error.incomplete();
+    }
+}
+
+enum class Reading { Line, Cancelled, EndOfInput };
+
+/// Appends a line. It comes through the C stream, which the builtins that read input share.
+Reading readLine(std::string& code) {
+    errno = 0;
+    for (int c; (c = std::getchar()) != EOF;) {
+        code += static_cast<char>(c);
+        if (c == '\n') return Reading::Line;
+    }
+    const bool wasSignal = std::ferror(stdin) && errno == EINTR;
+    std::clearerr(stdin);
+    if (!wasSignal) return Reading::EndOfInput;
+    return utInterruptState::SetInterruptPending(false) ? Reading::Cancelled : readLine(code);
+}
+
+void converse(Session& session) {
+    const bool showsPrompt = isatty(STDIN_FILENO);
+    std::string code;
+    for (Reading reading = Reading::Line; reading != Reading::EndOfInput;) {
+        if (showsPrompt) utPuts(code.empty() ? ">> " : ".. ");
+        ioFlush();
+        reading = readLine(code);
+        if (showsPrompt && reading != Reading::Line) utPuts("\n");
+        if (reading == Reading::Line && isIncomplete(code)) continue;
+        if (reading != Reading::Cancelled) reporting([&] { session.run(code); });
+        code.clear();
+    }
+}
+
+int run(const std::vector<std::string>& arguments) {
+    utInstallHandler(SIGINT, [](int) { utInterruptState::SetInterruptPending(true); });
+    Session session;
+    try {
+        if (arguments.size() == 2) return reporting([&] { session.run(arguments[1]); });
+        if (arguments.size() == 1) return reporting([&] { session.runFile(arguments[0]); });
+        converse(session);
+        return success;
+    } catch (const QuitRequest& request) {
+        return request.status;
+    }
+}
+
+int dispatch(const std::vector<std::string>& arguments) {
+    const std::string first = arguments.empty() ? "" : arguments[0];
+    if (arguments.size() == 1 && first == "--help") {
+        std::fputs(usage, stdout);
+        return success;
+    }
+    if (arguments.size() == 1 && first == "--version") {
+        std::printf("korvex %s\n", svKorvexVersion());
+        return success;
+    }
+    if (first == "-e" ? arguments.size() != 2 : arguments.size() > 1 || first.starts_with('-')) {
+        std::fputs(usage, stderr);
+        return badUsage;
+    }
+    try {
+        return run(arguments);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "korvex: %s\n", error.what());
+        return failure;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const int status = dispatch({argv + 1, argv + argc});
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fputs("korvex: the output could not be written.\n", stderr);
+    return status == success ? failure : status;
+}

@@ -1,0 +1,131 @@
+// The assignment statements.
+#include <climits>
+#include <deque>
+
+#include "korvex/console.h"
+
+#include "interpreter/concatenation.h"
+#include "interpreter/evaluator.h"
+#include "interpreter/subscripts.h"
+
+namespace korvex::interpreter {
+namespace {
+
+const Node& nameOf(const Node& target) {
+    return target.kind == NodeKind::Index ? target[0] : target;
+}
+
+/// A value that is borrowed from the variable would force a copy when that is written to.
+void detach(Values& values, const Variable& variable) {
+    for (Value& value : values) {
+        if (value.isBorrowedFrom(variable)) value = std::move(value).take();
+    }
+}
+
+/// The cells that a target such as `c{1:n}` stands for, each of which takes one value.
+std::optional<Positions> listedCells(const Levels& levels) {
+    if (levels.empty() || levels.back().kind != NodeKind::Braces) return std::nullopt;
+    const Values& subscripts = levels.back().subscripts;
+    if (subscripts.size() != 1 || kaIsScalar(subscripts[0])) return std::nullopt;
+    return positionsIn(subscripts[0]);
+}
+
+void checkValueCount(const Values& values, std::size_t needed) {
+    if (values.size() >= needed) return;
+    kaErrMsgIdAndTxt("KORVEX:tooFewValues", "The assignment needs %zu value%s, but got %zu.",
+                     needed, needed == 1 ? "" : "s", values.size());
+}
+
+}  // namespace
+
+void Evaluator::assignment(const Node& node) {
+    const Node& target = node[0];
+    if (!appendInPlace(target, node[1])) {
+        Values values;
+        evaluateList(node[1], 1, values);
+        checkValueCount(values, 1);
+        ArrayPtr value = std::move(values[0]).take();
+        values.clear();
+        store(target, targetLevels(target), std::move(value));
+    }
+    if (!node.silent) show(target);
+}
+
+void Evaluator::multipleAssignment(const Node& node) {
+    const auto targets = std::span(node.children).first(node.children.size() - 1);
+    std::deque<Levels> levels;
+    std::vector<std::optional<Positions>> cells;
+    std::size_t count = 0;
+    for (const Node& target : targets) {
+        levels.push_back(targetLevels(target));
+        cells.push_back(listedCells(levels.back()));
+        count += cells.back() ? cells.back()->size() : 1;
+    }
+    if (count > INT_MAX) kaErrMsg(HostMessage::TooManyOutputs);
+
+    Values values;
+    evaluateList(node.children.back(), static_cast<int>(count), values);
+    checkValueCount(values, count);
+    for (Value& value : values) value = std::move(value).take();
+    // So that `[varargout{1:nargout}] = f()` passes on what f gives unasked.
+    if (count == 0 && !values.empty()) cells[0]->push_back(0);
+
+    auto value = values.begin();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!cells[i]) {
+            store(targets[i], levels[i], std::move(*value++).take());
+        } else {
+            for (const std::size_t cell : *cells[i]) {
+                levels[i].back().subscripts[0] = ArrayPtr(kaCreateScalar(cell + 1));
+                store(targets[i], levels[i], std::move(*value++).take());
+            }
+        }
+        if (!node.silent) show(targets[i]);
+    }
+}
+
+/// Does `x = [x, more]` and `x = [x; more]`, without copying x where its storage order allows.
+bool Evaluator::appendInPlace(const Node& target, const Node& list) {
+    if (target.kind != NodeKind::Name || list.kind != NodeKind::Matrix) return false;
+    const bool isVertical = list.children.size() == 2 && list[0].children.size() == 1;
+    if (list.children.size() != 1 && !isVertical) return false;
+    const Node& first = list[0][0];
+    if (first.kind != NodeKind::Name || first.text != target.text) return false;
+    Variable& variable = frame_.variable(target);
+    if (!variable.get()) return false;
+
+    Values pieces = operands(list[0].children);
+    if (isVertical) pieces.push_back(joinValues(Axis::horizontal, operands(list[1].children)));
+    const std::size_t axis = isVertical ? Axis::vertical : Axis::horizontal;
+    if (pieces[0] == variable.get() && canAppend(axis, ArgumentList(pieces))) {
+        pieces.erase(pieces.begin());
+        detach(pieces, variable);
+        append(variable.writable(), axis, ArgumentList(pieces));
+    } else {
+        frame_.variable(target).set(joinValues(axis, std::move(pieces)).take());
+    }
+    return true;
+}
+
+Levels Evaluator::targetLevels(const Node& target) {
+    if (target.kind == NodeKind::Name) return {};
+    Variable& variable = frame_.variable(target[0]);
+    const Value base = variable.get() ? Value(variable) : Value::view(kaEmptyDouble());
+    Levels result = levels(base, std::span(target.children).subspan(1), true);
+    for (Level& level : result) detach(level.subscripts, variable);
+    return result;
+}
+
+void Evaluator::store(const Node& target, const Levels& levels, ArrayPtr value) {
+    Variable& variable = frame_.variable(nameOf(target));
+    if (!levels.empty()) value = assign(variable.writable(), pathOf(levels), std::move(value));
+    if (value) variable.set(std::move(value));
+}
+
+void Evaluator::show(const Node& target) {
+    const Node& name = nameOf(target);
+    Variable& variable = frame_.variable(name);
+    if (variable.get()) ioDisplayVariable(name.text, Value(variable));
+}
+
+}  // namespace korvex::interpreter

@@ -1,0 +1,143 @@
+#include "interpreter/handles.h"
+
+#include "interpreter/calls.h"
+#include "interpreter/evaluator.h"
+#include "ka/gateway.h"
+
+namespace korvex::interpreter {
+namespace {
+
+using dispatcher::FunctionKind;
+
+ArrayPtr description(const std::string& function, const char* type, const std::string& file) {
+    ArrayPtr record(kaCreateStructMatrix(1, 1, {}));
+    kaSetField(record.get(), 0, "function", kaCreateString(function));
+    kaSetField(record.get(), 0, "type", kaCreateString(type));
+    kaSetField(record.get(), 0, "file", kaCreateString(file));
+    return record;
+}
+
+class NamedHandle final : public kaFunctionHandle {
+public:
+    explicit NamedHandle(std::string_view name) : callee_(std::string(name), currentContext()) {
+        callee_.pinFile();
+    }
+
+    void invoke(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) const override {
+        callByName(callee_, home_, {prhs, static_cast<std::size_t>(nrhs)}, {nlhs, plhs});
+    }
+
+    std::string text() const override { return callee_.name(); }
+    kaArray* describe() const override { return description(text(), type(), file()).release(); }
+
+    std::string file() const {
+        const auto& function = callee_.select({}, 0);
+        return function ? function->path : "";
+    }
+
+private:
+    const char* type() const {
+        const auto& function = callee_.select({}, 0);
+        switch (function ? function->kind : FunctionKind::File) {
+            case FunctionKind::Nested: return "nested";
+            case FunctionKind::Subfunction: return "subfunction";
+            case FunctionKind::Private: return "private";
+            default: return "simple";
+        }
+    }
+
+    mutable dispatcher::Callee callee_;
+    RunId home_ = currentHome();
+};
+
+class AnonymousHandle final : public kaFunctionHandle {
+public:
+    AnonymousHandle(const Frame& frame, Scope& scope)
+        : program_(scope.program.shared_from_this()), scope_(scope) {
+        for (std::size_t slot = 0; slot < scope.slots.size(); ++slot) {
+            if (scope.slots[slot].isParameter) continue;
+            const std::size_t outer = frame.scope().slotsByName.at(scope.slots[slot].name);
+            if (const kaArray* value = frame.binding(outer).variable().get()) {
+                captures_.push_back({slot, Value::share(value)});
+            }
+        }
+    }
+
+    void invoke(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) const override {
+        utLongjmpIfInterruptPending();
+        inWorkspace workspace(
+            {.scope = &scope_, .home = home_, .inputCount = nrhs, .outputCount = nlhs});
+        Frame frame(scope_, workspace);
+        for (const Capture& capture : captures_) {
+            frame.binding(capture.slot).variable().set(Value::share(capture.value));
+        }
+        bindInputs(frame, scope_.node[0], {prhs, static_cast<std::size_t>(nrhs)});
+        Values values;
+        Evaluator(frame).evaluateList(scope_.node[1], nlhs, values);
+        deliver(std::move(values), {nlhs, plhs});
+    }
+
+    std::string text() const override { return scope_.node.text; }
+
+    kaArray* describe() const override {
+        ArrayPtr variables(kaCreateStructMatrix(1, 1, {}));
+        for (const Capture& capture : captures_) {
+            kaSetField(variables.get(), 0, scope_.slots[capture.slot].name,
+                       kaCreateSharedDataCopy(capture.value));
+        }
+        ArrayPtr record = description(text(), "anonymous", program_->source().path);
+        kaSetField(record.get(), 0, "workspace", variables.release());
+        return record.release();
+    }
+
+private:
+    struct Capture {
+        std::size_t slot;
+        ArrayPtr value;
+    };
+
+    std::shared_ptr<Program> program_;
+    Scope& scope_;
+    RunId home_ = currentHome();
+    std::vector<Capture> captures_;
+};
+
+}  // namespace
+
+kaArray* createNamedHandle(std::string_view name) {
+    return kaCreateFunctionHandle(std::make_shared<NamedHandle>(name));
+}
+
+ArrayPtr createAnonymousHandle(const Frame& frame, const Node& lambda) {
+    Scope& scope = *frame.scope().program[lambda].scope;
+    return ArrayPtr(kaCreateFunctionHandle(std::make_shared<AnonymousHandle>(frame, scope)));
+}
+
+bool areEqualHandles(const kaArray* a, const kaArray* b) {
+    const kaFunctionHandle* left = &kaGetFunctionHandle(a);
+    const kaFunctionHandle* right = &kaGetFunctionHandle(b);
+    const auto* first = dynamic_cast<const NamedHandle*>(left);
+    const auto* second = dynamic_cast<const NamedHandle*>(right);
+    if (!first || !second) return left == right;
+    return first->text() == second->text() && first->file() == second->file();
+}
+
+}  // namespace korvex::interpreter
+
+kaArray* inAnonymousFunction(std::string_view text) {
+    using namespace korvex::interpreter;
+    try {
+        const auto program =
+            std::make_shared<Program>(korvex::dispatcher::parseCode(text), currentContext());
+        const Node& code = program->topScope().node;
+        if (code.children.size() != 1 || code[0].kind != NodeKind::Expression ||
+            code[0][0].kind != NodeKind::Lambda) {
+            kaSimpleErrMsgIdAndTxt("KORVEX:notAnExpression",
+                                   "The text is not one anonymous function.");
+        }
+        const Frame frame(program->topScope(), inGetCurrentWS());
+        return createAnonymousHandle(frame, code[0][0]).release();
+    } catch (...) {
+        korvex::ka::rethrowAsEnvelope();
+    }
+}

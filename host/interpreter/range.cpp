@@ -1,0 +1,55 @@
+#include "interpreter/range.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "interpreter/arrays.h"
+#include "interpreter/numbers.h"
+
+namespace korvex::interpreter {
+namespace {
+
+long double boundOf(const kaArray* bound) {
+    if (!kaIsPlain(bound) || !kaIsScalar(bound) || kaIsComplex(bound)) {
+        kaSimpleErrMsgIdAndTxt("KORVEX:badOperand", "The bounds of a range must be real scalars.");
+    }
+    return isWideInteger(bound) ? Numbers<long double>(bound)[0] : kaGetScalar(bound);
+}
+
+}  // namespace
+
+Range::Range(std::span<const kaArray* const> bounds) {
+    if (std::ranges::any_of(bounds, kaIsEmpty)) return;
+    first_ = boundOf(bounds.front());
+    last_ = boundOf(bounds.back());
+    if (bounds.size() == 3) step_ = boundOf(bounds[1]);
+    for (const kaArray* bound : bounds) class_ = arithmeticClass(class_, kaGetClassID(bound));
+    if (kaIsChar(bounds.front()) && kaIsChar(bounds.back())) class_ = ClassId::Char;
+    if (step_ == 0) return;
+
+    long double steps = (last_ - first_) / step_;
+    if (step_ != std::trunc(step_) || first_ != std::trunc(first_)) {
+        // 0:0.1:0.3 is meant to reach 0.3, which its rounded bounds just miss.
+        const long double slack = 2 * std::numeric_limits<double>::epsilon() *
+                                  std::max(std::abs(first_), std::abs(last_)) / std::abs(step_);
+        steps += std::min(slack, 0.5L);
+    }
+    if (steps >= 0) count_ = convertElement<std::size_t>(std::floor(steps) + 1);
+}
+
+long double Range::at(std::size_t index) const {
+    if (index == 0) return first_;
+    const long double value = first_ + static_cast<long double>(index) * step_;
+    return step_ > 0 ? std::min(value, last_) : std::max(value, last_);
+}
+
+ArrayPtr Range::element(std::size_t index) const {
+    return visitElementType(
+        class_, [&]<class T>(T) { return ArrayPtr(kaCreateScalar(convertElement<T>(at(index)))); });
+}
+
+ArrayPtr Range::toArray() const {
+    return tabulate({1, count_}, class_, [&](std::size_t i) { return at(i); });
+}
+
+}  // namespace korvex::interpreter
