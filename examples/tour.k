@@ -1,0 +1,45 @@
+% A tour of KORVEX. Run it with: scripts/run examples/tour.k
+%
+% A statement without a semicolon shows its value. The checks with assert make the tour a test too.
+
+format compact
+
+% ---- The language ----
+fprintf('---- The language ----\n');
+
+% Numbers come in arrays, indexed from 1. Operators work element by element.
+squares = (1:5) .^ 2
+grid = [1 2 3; 4 5 6];
+grid(:, end + 1) = sum(grid, 2)
+assert(isequal(squares(squares > 10), [16 25]));
+
+% Integer classes saturate, and numbers may be complex.
+brightest = uint8(200) + [10 100]
+assert((1 + 2i) * (1 - 2i) == 5);
+
+% Cells hold anything, structs hold it by name, and both grow when they are assigned to.
+planets = {'Mercury', 'Venus'};
+planets{end + 1} = 'Earth'
+probe.name = 'Wanderer';
+probe.visits(2).planet = planets{2};
+probe
+
+% Functions are values. An anonymous one keeps the variables that it names.
+prefix = 'to ';
+route = cellfun(@(name) [prefix upper(name)], planets, 'UniformOutput', false)
+
+% Loops and conditions.
+letters = 0;
+for planet = planets
+    if strcmp(planet{1}, 'Earth'), break, end
+    letters = letters + numel(planet{1});
+end
+assert(letters == 12);
+
+% An error can be caught, and read with lasterror.
+try
+    squares(6)
+catch
+    problem = lasterror;
+    fprintf('Caught %s: %s\n', problem.identifier, problem.message);
+end
