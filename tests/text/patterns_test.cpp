@@ -1,0 +1,123 @@
+// The dialect of patterns and replacements, and the engine's limits.
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include "korvex/regex.h"
+
+#include "support/k_test.h"
+
+namespace korvex::test {
+namespace {
+
+using testing::HasSubstr;
+using Patterns = KTest;
+
+constexpr const char* badPattern = "KORVEX:REGEXP:badPattern";
+
+TEST_F(Patterns, HaveWordEdgesAndAsciiDigits) {
+    run("m = @(text, pattern) regexp(text, pattern, 'match');");
+    expectCases({
+        {R"(m('éa bé', '\<.|.\>'))", "{'é', 'a', 'b', 'é'}"},
+        {R"({m('1٢', '\d'), m('1٢', '[\d]'), m('1٢', '\D'), m('1٢', '[\D]')})",
+         "{{'1'}, {'1'}, {'٢'}, {'٢'}}"},
+        {R"(m('+5-,', '[+-\d]+'))", "{'+5-'}"},
+        {R"(m([4 '7@'], '[\x4\d]+'))", "{[4 '7']}"},
+        {R"(m('ab', '(?J)(?<n>a)|(?<n>b)'))", "{'a', 'b'}"},
+        {R"(regexp('ab', '(?J)(?<n>a)|(?<n>b)', 'names'))", "struct('n', {'a', 'b'})"},
+        {"regexp('abc', '((a)(?:b))(c)', 'tokens', 'once')", "{'ab', 'a', 'c'}"},
+    });
+}
+
+TEST_F(Patterns, OwnSyntaxIsInertWhereItIsQuoted) {
+    run("m = @(text, pattern) regexp(text, pattern, 'match', 'once');");
+    expectCases({
+        {R"(m('\d\<', '\\d\Q\<\E'))", R"('\d\<')"},
+        {R"(m('<](?{1', '[]\<[:digit:](?{]+'))", "'<](?{1'"},
+        {R"(m('a1', 'a(?#[(?{)\d'))", "'a1'"},
+        {R"(m('a#b', ['(?x: a # (?{' 10 ')#(??{''b''})']))", "'a#b'"},
+    });
+}
+
+TEST_F(Patterns, NeverMatchTheEmptyText) {
+    expectCases({
+        {"regexp('baab', 'a*', 'match')", "{'aa'}"},
+        {"{regexp('ab', ''), regexp('ab', '^|$'), regexp('ab', '|b')}", "{[], [], 2}"},
+        {"regexprep('abc', 'x*', '-')", "'abc'"},
+    });
+}
+
+TEST_F(Patterns, ReplacementsTakeTokensAndEscapes) {
+    run("r = @(replacement) regexprep('ab', '(?<n>a)(x)?', replacement);");
+    expectCases({
+        {"r('<$0|$1|$2|$<n>>')", "'<a|a||a>b'"},
+        {"r('$10 $5 $<m> $ $<')", "'a0 $5 $<m> $ $<b'"},
+        {R"(r('\t\x41\x{3a9}\$1\\$1'))", R"([9 'AΩ$1\ab'])"},
+        {R"(r('\q\x{12345}\'))", R"('\q\x{12345}\b')"},
+        {"regexprep('abcdefghij', '(.)(.)(.)(.)(.)(.)(.)(.)(.)(.)', '$10$1')", "'ja'"},
+        {R"(regexprep('$0\n', '.+', '[$0]'))", R"('[$0\n]')"},
+    });
+}
+
+TEST_F(Patterns, FaultsAreReportedAtTheirPlace) {
+    expectCases({
+        {R"(regexp('', '\d\<x**'))", raises(badPattern, R"(character 7 of '\d\<x**')")},
+        {"regexp('a', '(%s')", raises(badPattern, "the end of '(%s': missing closing parenthesis")},
+        {"regexp('a', '(?C1)a')", raises(badPattern)},
+        {"regexp('a', '(*UTF)a')", raises(badPattern)},
+        {"regexp('a', '(?{x = 1)')", raises(badPattern, "never closed")},
+        {"regexp('a', '(?{x = 1}a)')", raises(badPattern, "character 10")},
+        {"regexprep('a', 'a', '${x')", raises(badPattern, "never closed")},
+    });
+}
+
+TEST_F(Patterns, WarningsMarkTheirPlace) {
+    // The second time, the pattern comes from the cache.
+    for (int time = 0; time < 2; ++time) {
+        EXPECT_THAT(errorOutputOf("regexp('a', ['é' 9 '{'], 'warnings');"),
+                    HasSubstr("\n\té {\n\t  |\n"));
+    }
+    expectCases({
+        {"regexp('a{', 'a{')", "1"},
+        {R"(regexp('aaA', 'a{1,}\x{41}\p{L}?', 'warnings'))", "1"},
+        {"regexprep('a', 'a', '5$', 'warnings')", warns("KORVEX:REGEXP:parser", "'5$'")},
+    });
+}
+
+TEST_F(Patterns, LongMatchesSucceedAndExplosiveOnesFail) {
+    expectCases({
+        {"regexp(char(97 + zeros(1, 1e6)), '^(a|b)*$', 'end')", "1e6"},
+        {"regexp([char(97 + zeros(1, 50)) '!'], '(a+)+$')", raises("KORVEX:REGEXP:matchLimit")},
+        {"regexp([char(97 + zeros(1, 5000)) '!'], '(a+)+$')", raises("KORVEX:REGEXP:matchLimit")},
+    });
+}
+
+// Machine code searches a long text piece by piece.
+TEST_F(Patterns, LongSearchesMissNothingAndCanBeInterrupted) {
+    const RE_Tree pattern("xyz");
+    RE_Results results;
+    for (std::size_t place = 2040; place < 2056; ++place) {
+        ASSERT_TRUE(pattern.match(std::u16string(place, u'-') + u"xyz-", 0, results));
+        EXPECT_EQ(results.whole().offset, place);
+    }
+    EXPECT_FALSE(RE_Tree(R"(\Gx|y)").match(std::u16string(4096, u'-') + u"x"));
+
+    const utInterruptMode mode(utInterruptMode::Enabled);
+    utInterruptState::SetInterruptPending(true);
+    EXPECT_THROW(RE_Tree("[ab]*[cd]").match(std::u16string(100'000, u'a')),
+                 Vantrel::System::InterruptException);
+}
+
+TEST_F(Patterns, TheInlineThresholdIsNeverNegative) {
+    const int initial = RE_Tree::inlineThreshold;
+    expectCases({
+        {"feature('RegexpInlineThreshold', -5);", warns("KORVEX:REGEXP:parser")},
+        {"feature('RegexpInlineThreshold')", "0"},
+    });
+    EXPECT_EQ(RE_Tree::inlineThreshold, 0);
+    run("feature('RegexpInlineThreshold', " + std::to_string(initial) + ");");
+    EXPECT_EQ(RE_Tree::inlineThreshold, initial);
+}
+
+}  // namespace
+}  // namespace korvex::test
