@@ -43,3 +43,21 @@ catch
     problem = lasterror;
     fprintf('Caught %s: %s\n', problem.identifier, problem.message);
 end
+
+% ---- Text and patterns ----
+fprintf('---- Text and patterns ----\n');
+
+% Most text builtins take one text or a cell of them.
+names = strtrim({'  Ada ', 'grace  '})
+assert(isequal(strcmpi(names, 'Grace'), [false true]));
+assert(isequal(strfind('banana', 'ana'), [2 4]));
+
+% A word chooses what regexp returns. Named tokens come back as a struct.
+settings = regexp('width=80 height=24', '(?<key>\w+)=(?<value>\d+)', 'names');
+settings(2)
+fields = regexp('red, green;blue', '[,;] *', 'split')
+
+% A replacement can use the tokens, and compute with them.
+swapped = regexprep('lovelace, ada', '(\w+), (\w+)', '$2 $1');
+capitalised = regexprep(swapped, '\<\w', '${upper($0)}')
+assert(strcmp(capitalised, 'Ada Lovelace'));

@@ -1,13 +1,14 @@
 // Patterns and replacements. An input is a byte of options, then the pattern, the replacement and
 // the text, separated by NULs. No K code is run.
-#include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "korvex/regex.h"
 #include "korvex/unicode.h"
 
+#include "target.h"
+
+namespace korvex::fuzz {
 namespace {
 
 void require(bool condition) {
@@ -49,12 +50,6 @@ private:
     std::u16string_view text_;
 };
 
-std::u16string takeField(std::string_view& input) {
-    const std::string_view field = input.substr(0, input.find('\0'));
-    input.remove_prefix(std::min(field.size() + 1, input.size()));
-    return lcp_to_utf16(field);
-}
-
 void checkMatches(const RE_Tree& pattern, std::u16string_view text) {
     RE_Results results;
     for (std::size_t start = 0; pattern.match(text, start, results);
@@ -68,26 +63,23 @@ void checkMatches(const RE_Tree& pattern, std::u16string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const auto option = [options = data[0]](int bit) { return (options >> bit & 1) != 0; };
-    std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::u16string source = takeField(input);
-    const std::u16string replacement = takeField(input);
-    const std::u16string text = takeField(input).substr(0, 64);
+void fuzzOne(std::string_view input) {
+    if (input.empty()) return;
+    const auto option = [options = input[0]](int bit) { return (options >> bit & 1) != 0; };
+    input.remove_prefix(1);
+    const std::u16string source = lcp_to_utf16(takeField(input));
+    const std::u16string replacement = lcp_to_utf16(takeField(input));
+    const std::u16string text = lcp_to_utf16(takeField(input).substr(0, 64));
+    require(text.empty() || RE_Tree(RE_Translate::escape(text), {}, nullptr).match(text));
 
     const RE_Flags flags{option(0), option(1), option(2), option(3), !option(4)};
     RE_Tree::inlineThreshold = option(5) ? 0 : 1'000'000;
     int evaluationsLeft = 1000;
     EchoContext context(evaluationsLeft);
-
-    require(text.empty() || RE_Tree(RE_Translate::escape(text), {}, nullptr).match(text));
-    try {
-        const RE_Tree pattern(source, flags, &context);
-        checkMatches(pattern, text);
-        require(std::u16string_view(RE_Replace(u"$0").replace(text, pattern)) == text);
-        RE_Replace(replacement, flags, &context).replace(text, pattern, option(6), option(7));
-    } catch (const Vantrel::System::IUserException&) {
-    }
-    return 0;
+    const RE_Tree pattern(source, flags, &context);
+    checkMatches(pattern, text);
+    require(std::u16string_view(RE_Replace(u"$0").replace(text, pattern)) == text);
+    RE_Replace(replacement, flags, &context).replace(text, pattern, option(6), option(7));
 }
+
+}  // namespace korvex::fuzz
