@@ -1,0 +1,189 @@
+// mkdir and rmdir.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "korvex/kpath.h"
+
+#include "pathfs/file_manipulator.h"
+
+namespace {
+
+class DirManipulator : public FileManipulator {
+protected:
+    using FileManipulator::FileManipulator;
+
+    /// True when something has changed.
+    virtual bool act(const NormalizedName& name) = 0;
+
+private:
+    void run(Words names) override {
+        const NormalizedName name =
+            normalizeName(names.size() == 2 ? kpCombinePathName(names[0], names[1]) : names[0]);
+        if (name.text.empty())
+            setErrorFromErrno(ENOENT, "PathNotFound");
+        else if (act(name))
+            refreshPath(name.text);
+    }
+};
+
+// ---- mkdir --------------------------------------------------------------------------------------
+
+/// On failure `errno` has the reason why the folder itself could not be made.
+bool makeDirectoryTree(const std::string& name) {
+    const std::string parent = kpSeparatePathName(name).folder;
+    if (!parent.empty() && parent != name && !ioGetFileStatus(parent)) makeDirectoryTree(parent);
+    return mkdir(name.c_str(), 0775) == 0;
+}
+
+class MakeDir final : public DirManipulator {
+public:
+    MakeDir() : DirManipulator("MKDIR") {}
+
+private:
+    bool act(const NormalizedName& name) override {
+        if (!checkPathLength(name.text, "FILE")) return false;
+        if (makeDirectoryTree(name.text)) return true;
+        if (const int error = errno; error != EEXIST || !ioIsFolder(name.text))
+            return setErrorFromErrno(error, "OSError");
+        setResult(
+            {.message = "Directory already exists.", .identifier = "KORVEX:MKDIR:DirectoryExists"});
+        return false;
+    }
+};
+
+FileManipulatorResult emptyNameResult() {
+    return {.message =
+                "An empty directory name was given. No directory will be created.\n"
+                "This syntax may not be supported in future releases.",
+            .identifier = "KORVEX:MKDIR:EmptyDirectoryName"};
+}
+
+// ---- rmdir --------------------------------------------------------------------------------------
+
+/// The names that were not removed, a line each, up to a length that can still be read.
+class FailureReport {
+public:
+    void add(const std::string& name, std::string_view complaint) {
+        if (full_) return;
+        full_ = text_.size() + name.size() + complaint.size() >= limit;
+        if (full_)
+            text_ += "...\n";
+        else
+            text_.append(name).append(complaint);
+    }
+
+    const std::string& text() const { return text_; }
+
+private:
+    static constexpr std::size_t limit = 8101;
+
+    std::string text_;
+    bool full_ = false;
+};
+
+/// The same file by a name without `..`, which might lead through a folder that is removed first.
+std::string withoutDetours(const std::string& name) {
+    if ((name + '/').find("/../") == name.npos) return name;
+    const auto [folder, last] = kpSeparatePathName(name);
+    std::error_code error;
+    const auto resolved = last == ".." ? std::filesystem::canonical(name, error)
+                                       : std::filesystem::canonical(folder, error) / last;
+    return error ? name : resolved.string();
+}
+
+class RemoveDir final : public DirManipulator {
+public:
+    RemoveDir() : DirManipulator("RMDIR") {}
+
+private:
+    void parseOptions(Words options) override {
+        recursive_ = !options.empty();
+        if (recursive_ && options[0] != "s" && options[0] != "S")
+            raiseInvalidOption("KORVEX:RMDIR:InvalidOption", options[0]);
+    }
+
+    bool act(const NormalizedName& name) override {
+        const NameList matches = expandPattern(name);
+        if (matches.empty()) {
+            const std::string shown(utCutText(name.text, kpMaxPathLength));
+            return setError(utSprintf(svXlate("%s is not a directory."), shown.c_str()),
+                            "NotADirectory");
+        }
+
+        if (recursive_)
+            removeTrees(matches);
+        else
+            for (const std::string& match : matches) removeEmptyFolder(match);
+
+        if (!removedAny_)
+            setError(svXlate("No directories were removed."), "NoDirectoriesRemoved");
+        else if (!report_.text().empty())
+            setError(report_.text(), "SomeDirectoriesNotRemoved");
+        return removedAny_;
+    }
+
+    void removeEmptyFolder(const std::string& name) {
+        const auto status = statusOrLinkStatus(name);
+        if (status && !(status->permissions & S_IWUSR))
+            report_.add(name, svXlate(" is read-only or contains read-only objects.\n"));
+        else if (status && !status->isFolder())
+            report_.add(name, svXlate(" is not a directory.\n"));
+        else
+            removeWith(rmdir, name);
+    }
+
+    void removeTrees(const NameList& matches) {
+        NameList roots;
+        for (const std::string& name : matches) {
+            if (ioIsFolder(name))
+                roots.push_back(withoutDetours(name));
+            else
+                report_.add(name, svXlate(" is not a directory.\n"));
+        }
+        for (const std::string& name : withContents(roots)) removeWith(std::remove, name);
+    }
+
+    void removeWith(int (*remove)(const char*), const std::string& name) {
+        utLongjmpIfInterruptPending();
+        // The search path can tell which of its folders a name means only while that exists.
+        const auto status = ioGetLinkStatus(name);
+        const kpDir folder = status && status->isFolder() ? kpFindDirFullName(name) : kpDir{};
+        if (remove(name.c_str()) != 0)
+            return report_.add(name, svXlate(" could not be removed.\n"));
+        removedAny_ = true;
+        if (folder.type == DirType::OnPath) removeFromSearchPath(folder, name);
+    }
+
+    static void removeFromSearchPath(const kpDir& folder, const std::string& name) {
+        kpRemoveDir(folder.name);
+        kaWarningMsgIdAndTxt("KORVEX:RMDIR:RemovedFromPath",
+                             svXlate("Removed '%s' from the KORVEX path for this KORVEX session.\n"
+                                     "\tSee 'doc path' for more information."),
+                             name.c_str());
+    }
+
+    bool recursive_ = false;
+    bool removedAny_ = false;
+    FailureReport report_;
+};
+
+}  // namespace
+
+void bnMkdirFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
+    checkCounts(nlhs, nrhs, {.maxOut = 3, .minIn = 1, .maxIn = 2});
+    const FileManipulatorResult result =
+        kaIsEmpty(prhs[0]) ? emptyNameResult() : MakeDir().execute(argumentsOf(nrhs, prhs), 2);
+    // A caller who does not take the message of a success hears it as a warning.
+    if (result.succeeded && !result.message.empty() && nlhs < 2)
+        utIssueWarning(result.identifier, result.message);
+    deliverResult(result, nlhs, plhs);
+}
+
+void bnRmdirFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
+    checkCounts(nlhs, nrhs, {.maxOut = 3, .minIn = 1, .maxIn = 2});
+    deliverResult(RemoveDir().execute(argumentsOf(nrhs, prhs), 1), nlhs, plhs);
+}
