@@ -96,7 +96,8 @@ public:
     CommandResult run() {
         {
             const DirectOutput direct;
-            while (relayOnce()) {}
+            while (relayOnce()) {
+            }
             result_.status = helper_.receiveStatus();
             shellDebugPrintf("BANG: Agent reports child status of %i\n", result_.status);
             drain();
@@ -118,8 +119,7 @@ private:
     /// False once the command has ended.
     bool relayOnce() {
         const Ready ready = waitForTraffic();
-        if (ready.output)
-            shellDebugPrintf("BANG: %s %i bytes from pty.\n", "Read", passOutput());
+        if (ready.output) shellDebugPrintf("BANG: %s %i bytes from pty.\n", "Read", passOutput());
         if (takesKeys()) passTypeAhead();
         if (ready.status) return false;
         if (ready.keyboard) readKey();

@@ -127,11 +127,12 @@ void ShellHelper::spawnHelper(const FileDescriptor& input, const FileDescriptor&
         case ENOEXEC:
         case EACCES:
         case ENOTDIR:
-            std::fprintf(stderr,
-                         "\nKORVEX was unable to run the korvex_helper executable, which the ! and\n"
-                         "unix() commands require.  You may have an incomplete installation or\n"
-                         "permission problems with %s\n",
-                         path.c_str());
+            std::fprintf(
+                stderr,
+                "\nKORVEX was unable to run the korvex_helper executable, which the ! and\n"
+                "unix() commands require.  You may have an incomplete installation or\n"
+                "permission problems with %s\n",
+                path.c_str());
             break;
         case EAGAIN:
         case ENOMEM: raiseUnableToOpenTty(TtyStage::Fork);

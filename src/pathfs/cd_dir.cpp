@@ -7,7 +7,7 @@
 #include "pathfs/file_dates.h"
 #include "pathfs/name_columns.h"
 #include "pathfs/name_patterns.h"
-#include "runtime/date_numbers.h"
+#include "runtime/dates.h"
 
 namespace {
 

@@ -85,11 +85,12 @@ private:
         const bool matchedPattern = !sources.empty() && !ioGetLinkStatus(source.text);
         if (sources.empty()) sources = {source.text};  // The command will say what is wrong.
 
-        if (!force_ && !(intoFolder ? checkTargetsWritable(sources, destination)
-                                    : checkWritable(destination)))
+        if (!force_ &&
+            !(intoFolder ? checkTargetsWritable(sources, destination) : checkWritable(destination)))
             return false;
 
-        const std::string folder = intoFolder ? destination : kpSeparatePathName(destination).folder;
+        const std::string folder =
+            intoFolder ? destination : kpSeparatePathName(destination).folder;
         return withWritableFolder(folder, [&] {
             if (matchedPattern && !intoFolder) mkdir(destination.c_str(), 0775);
             return transfer(sources, destination);

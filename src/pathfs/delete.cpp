@@ -15,7 +15,8 @@ constexpr const char* directoryDeletion = "KORVEX:DELETE:DirectoryDeletion";
 
 /// The full names of the files and folders that a name or pattern stands for.
 NameList matchesOf(const std::string& name) {
-    const auto [folder, pattern] = kpSeparatePathName(kpTildeExpansion(name));
+    const auto [typedFolder, pattern] = kpSeparatePathName(name);
+    const std::string folder = kpTildeExpansion(typedFolder);
     const std::string start = kpIsAbsolutePath(folder) ? "" : kpGetCWDName();
     return entriesMatching(kpCombinePathName(start, folder), pattern);
 }

@@ -49,12 +49,12 @@ NormalizedName normalizeName(std::string_view typed) {
         rest.erase(0, first.size());
     }
 
-    const auto prefix = kpFullPath(start);
-    if (!prefix) return {};
-    std::string full = kpFullPath(kpCombinePathName(*prefix, rest)).value();
-    if (full.size() <= kpMaxPathLength) return {std::move(full), prefix->size()};
-    // Without the current folder in front, the system may still take it.
-    return {kpCombinePathName(start, rest), start.size()};
+    const std::string components = kpFullPath('/' + rest).value().substr(1);
+    const auto fullStart = kpFullPath(start);
+    if (!fullStart) return {};
+    // A name that the current folder would make too long stays relative.
+    if (fullStart->size() + components.size() < kpMaxPathLength) start = *fullStart;
+    return {kpCombinePathName(start, components), start.size()};
 }
 
 std::optional<ioFileStatus> statusOrLinkStatus(std::string_view name) {

@@ -38,7 +38,8 @@ std::string availableName(const std::string& name, std::predicate<std::string> a
 std::string newRecycleDirectoryName() {
     const std::time_t now = std::time(nullptr);
     std::string name = "KORVEX_Files_" + fileDateText(*std::localtime(&now));
-    std::ranges::replace_if(name, [](char c) { return c == ':' || c == ' '; }, '_');
+    std::ranges::replace_if(
+        name, [](char c) { return c == ':' || c == ' '; }, '_');
     const char* temporary = std::getenv("TMP");
     const std::string parent = kpFullPath(temporary ? temporary : "").value_or("/tmp");
     return availableName(kpCombinePathName(parent, name), isForeign);
@@ -61,7 +62,8 @@ std::optional<std::string> failureOfMove(const std::string& fullName) {
 void prepareRecycleDirectory() {
     if (isForeign(recycleDirectory)) recycleDirectoryMade = false;
     if (!recycleDirectoryMade) recycleDirectory = newRecycleDirectoryName();
-    if (const auto failure = failureOfCommand(R"(\mkdir -p -m 700)" + shellOperand(recycleDirectory)))
+    if (const auto failure =
+            failureOfCommand(R"(\mkdir -p -m 700)" + shellOperand(recycleDirectory)))
         kaWarningMsgIdAndTxt("KORVEX:DELETE:RecycleDirFailure",
                              "Error Creating recycle directory: %s.", firstLine(*failure).c_str());
     else

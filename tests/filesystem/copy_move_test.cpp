@@ -1,0 +1,133 @@
+// copyfile and movefile, and the answer that all five file manipulators give.
+#include "file_system_test.h"
+
+namespace korvex::test {
+namespace {
+
+using CopyMove = FileSystemTest;
+
+TEST_F(CopyMove, AnswersWithAStatusOrAnError) {
+    create({"a", "d/f"});
+    run("long = char(97 * ones(1, 4353));");
+    const auto same = raises("KORVEX:COPYFILE:SourceAndDestinationSame");
+    expectCases({
+        {"[s, m, id] = copyfile('a', 'b'); {s, m, id}", "{true, '', ''}"},
+        {"copyfile('a', 'b')", prints("")},
+        {"[s, m, id] = movefile('', 'b'); {s, m, id}",
+         "{false, 'All arguments must be one-dimensional strings.', "
+         "'KORVEX:MOVEFILE:IllegalName'}"},
+        {"copyfile('a', ['b'; 'c'])", raises("KORVEX:COPYFILE:IllegalName")},
+        {"s = copyfile(1)", raises("KORVEX:stringExpected")},
+        {"s = movefile('a', 'b', 'force')", raises("KORVEX:COPYFILE:InvalidOption", "'force'")},
+        {"copyfile(char(0), 'b')", raises("KORVEX:COPYFILE:SourceArgumentIsEmpty")},
+        {"copyfile(long, 'b')", raises("KORVEX:COPYFILE:PATH_MAX")},
+        {"movefile('a', long)", raises("KORVEX:MOVEFILE:PATH_MAX")},
+        {"copyfile('a')", same},
+        {"copyfile('d\\.\\f', 'd//f/')", same},
+        {"copyfile('d/f', 'd')", same},
+        {"movefile('100%s', 'b')", raises("KORVEX:MOVEFILE:OSError", "100%s")},
+        {"copyfile('none*', 'new')", raises("KORVEX:COPYFILE:OSError", "none*")},
+    });
+    EXPECT_EQ(tree(), (Names{"a", "b", "d/f"}));
+}
+
+TEST_F(CopyMove, PutsFilesFoldersAndMatchesWhereTheyBelong) {
+    const std::pair<std::string, Names> cases[] = {
+        {"copyfile('d/a.k', 'out')", {"a.k"}},
+        {"copyfile('d', 'out')", {".hidden", "a.k", "plain", "sub/b.k"}},
+        {"copyfile('d/sub', 'out/new')", {"new/b.k"}},
+        {"copyfile('empty', 'out')", {"empty/"}},
+        {"copyfile('d/*.k', 'out/new')", {"new/a.k"}},
+        {"copyfile('d/*.*', 'out')", {"a.k", "plain", "sub/b.k"}},
+        {"copyfile('d/.*', 'out')", {".hidden"}},
+        {"copyfile('*/s*/b.k', 'out')", {"b.k"}},
+        {"cd out; copyfile('../d/a.k'); cd ..", {"a.k"}},
+        {"movefile('d/sub', 'out')", {"sub/b.k"}},
+        {"movefile('d/*', 'out/new')", {"new/a.k", "new/plain", "new/sub/b.k"}},
+    };
+    for (const auto& [code, expected] : cases) {
+        fs::remove_all(folder() / "out");
+        create({"d/a.k", "d/plain", "d/.hidden", "d/sub/b.k", "empty/", "out/"});
+        run(code);
+        EXPECT_EQ(tree("out"), expected) << code;
+    }
+    EXPECT_EQ(tree("d"), Names{".hidden"});
+}
+
+TEST_F(CopyMove, EveryCharacterOfANameStandsForItself) {
+    create({"copy/", "moved/"});
+    Names all;
+    for (const std::string& name : hostileNames) {
+        create({name});
+        assign("name", name);
+        run("copyfile(name, ['copy/' name]); movefile(name, 'moved');");
+        EXPECT_EQ(readFile("copy/" + name), name);
+        all.insert({"copy/" + name, "moved/" + name});
+    }
+    EXPECT_EQ(tree(), all);
+}
+
+TEST_F(CopyMove, OnlyWhatWasTypedIsAPattern) {
+    create({"a*/d/", "a*/f", "ab/f", "ab/g", "b\\c/f", "out/", "outside"});
+    for (const std::string& name : patternLikeNames) create({"a*/d/" + name});
+    const Names contents = tree("a*/d");
+
+    run("cd('a*'); movefile('d/*', '../out'); movefile('f', 'x*');");
+    EXPECT_EQ(tree("out"), contents);
+    EXPECT_EQ(tree("a*"), (Names{"d/", "x*"}));
+    assign("home", fullName("b\\c"));
+    run("setenv('HOME', home); movefile('~/f', '~/g');");
+    EXPECT_EQ(tree("b\\c"), Names{"g"});
+    EXPECT_EQ(tree("ab"), (Names{"f", "g"}));
+}
+
+TEST_F(CopyMove, LongNamesAndLongListsArriveWhole) {
+    std::string deep = "d";
+    for (int level = 0; level < 12; ++level) deep += '/' + std::string(250, '\'');
+    Names names;
+    for (int i = 0; i < 30; ++i) names.insert(std::to_string(i));
+    for (const std::string& name : names) writeFile(fs::path(deep) / name, name);
+    assign("deep", deep);
+    run("movefile([deep '/*'], 'out')");
+    EXPECT_EQ(tree("out"), names);
+}
+
+TEST_F(CopyMove, WriteProtectionHoldsUnlessForced) {
+    create({"d/first", "d/sub/f", "out/sub/f", "locked/"});
+    setMode("out/sub/f", 0444);
+    setMode("locked", 0555);
+    const auto readOnly = [&](const std::string& name) {
+        return raises("KORVEX:COPYFILE:ReadOnly", fullName(name) + ".  Use the 'f' option");
+    };
+    expectCases({
+        {"copyfile('d/first', 'out/sub/f')", readOnly("out/sub/f")},
+        {"copyfile('d', 'out')", readOnly("out/sub/f")},
+        {"copyfile('d/*.*', 'out')", readOnly("out/sub/f")},
+        {"movefile('d/s*/f', 'out/sub')", raises("KORVEX:MOVEFILE:ReadOnly")},
+        {"copyfile('d/first', 'locked')", readOnly("locked")},
+        {"copyfile('d/first', 'locked/new')", readOnly("locked")},
+    });
+    EXPECT_EQ(tree("out"), Names{"sub/f"});
+    EXPECT_EQ(readFile("out/sub/f"), "out/sub/f");
+
+    expectCases({
+        {"copyfile('d', 'out', 'f')", "true"},
+        {"movefile('d/first', 'locked', 'writable')", "true"},
+        {"copyfile('none', 'locked', 'F')", "false"},
+    });
+    EXPECT_EQ(readFile("out/sub/f"), "d/sub/f");
+    EXPECT_EQ(tree("locked"), Names{"first"});
+    EXPECT_EQ(modeOf("locked"), 0555U);
+    setMode("locked", 0755);
+}
+
+TEST_F(CopyMove, AnUnreadableFolderIsAFailure) {
+    create({"secret/f", "out/"});
+    setMode("secret", 0311);
+    expectCasesUnprivileged(
+        {{"copyfile('secret', 'out')", raises("KORVEX:COPYFILE:OSError", "Permission denied")}});
+    setMode("secret", 0755);
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,104 @@
+// delete, and the recycle folder. That lasts as long as its process, so each test has a korvex.
+#include <ctime>
+
+#include <gmock/gmock.h>
+
+#include "file_system_test.h"
+
+namespace korvex::test {
+namespace {
+
+using testing::HasSubstr;
+
+class Delete : public FileSystemTest {
+protected:
+    /// Runs the code with recycling on and TMP below the test's folder. Returns the warnings.
+    static std::string recycle(const std::string& code) {
+        const auto result =
+            runKorvex({"-e", "setenv('TMP', [cd '/t m''p']); recycle('on'); " + code});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        return result.errors;
+    }
+
+    std::string recycleFolder() const {
+        for (const auto& entry : fs::directory_iterator(folder() / "t m'p"))
+            if (!entry.is_symlink()) return entry.path();
+        return "none";
+    }
+};
+
+TEST_F(Delete, GoesOnAfterAProblemWithOneName) {
+    create({"a", "b", "d/x.k", "d/y.k/", "d/z.k", "d/kept", "first"});
+    link("dangling", "nowhere");
+    expectCases({
+        {"delete('a', 'none', 'b', 'dangling')", warns("KORVEX:DELETE:FileNotFound")},
+        {"delete('')", warns("KORVEX:DELETE:FileNotFound")},
+        {"lastwarn(''); delete('none*', 'd/.*'); lastwarn", "''"},
+        {"delete('first', char(97 * ones(1, 4096)))", raises("KORVEX:DELETE:pathnameTooLong")},
+        {"delete(1)", raises("KORVEX:stringExpected")},
+        {"s = delete('d/kept')", raises("KORVEX:maxlhs")},
+    });
+    EXPECT_THAT(errorOutputOf("delete d"), HasSubstr("'d' is a directory.  Use rmdir"));
+    EXPECT_THAT(errorOutputOf("delete d/*.k"),
+                HasSubstr(fullName("d/y.k' is a directory. Use rmdir")));
+    setMode("d", 0555);
+    expectCasesUnprivileged({{"delete d/kept", warns("KORVEX:DELETE:Permission")}});
+    setMode("d", 0755);
+    EXPECT_EQ(tree(), (Names{"d/kept", "d/y.k/"}));
+}
+
+TEST_F(Delete, TouchesNothingOutsideThePattern) {
+    create({"outside", "ab/f"});
+    for (const std::string& name : patternLikeNames) create({"a*/" + name});
+    link("a*/toFile", "../outside");
+    run("cd('a*'); delete('*')");
+    EXPECT_EQ(tree(), (Names{"a*/", "ab/f", "outside"}));
+}
+
+TEST_F(Delete, AFunctionIsGoneWithItsFile) {
+    writeFile("f.k", "function y = f()\ny = 1;\n");
+    expectCases({{"x = f(); delete f.k; f()", raises("KORVEX:undefinedName")}});
+}
+
+TEST_F(Delete, RecyclingKeepsEveryFileUnderItsName) {
+    Names names{"n.txt", ".rc"};
+    names.insert(std::begin(hostileNames), std::end(hostileNames));
+    names.insert(std::begin(patternLikeNames), std::end(patternLikeNames));
+    for (const std::string& name : names) create({"d/" + name});
+    create({"e/n.txt", "e/.rc", "n.txt"});
+
+    EXPECT_EQ(recycle("delete('d/*', 'e/*'); delete n.txt"), "");
+    const std::string bin = recycleFolder();
+    EXPECT_THAT(bin, testing::ContainsRegex("/KORVEX_Files_..-...-...._.._.._..$"));
+    EXPECT_EQ(modeOf(bin), 0700U);
+    names.insert({"n_2.txt", "n_3.txt", ".rc_2"});
+    EXPECT_EQ(tree(bin), names);
+    EXPECT_EQ(readFile(bin + "/n.txt") + ' ' + readFile(bin + "/n_2.txt"), "d/n.txt e/n.txt");
+    EXPECT_EQ(tree().size(), names.size() + 2);  // Besides those, only the two empty folders.
+}
+
+TEST_F(Delete, ALinkInPlaceOfTheRecycleFolderIsNotUsed) {
+    create({"secret", "trap/", "t m'p/"});
+    for (std::time_t time = std::time(nullptr), end = time + 60; time < end; ++time) {
+        char name[64];
+        std::strftime(name, sizeof name, "t m'p/KORVEX_Files_%d-%b-%Y_%H_%M_%S", localtime(&time));
+        link(name, "../trap");
+    }
+    EXPECT_EQ(recycle("delete secret"), "");
+    EXPECT_EQ(tree("trap"), Names{});
+    EXPECT_EQ(tree(recycleFolder()), Names{"secret"});
+}
+
+TEST_F(Delete, AFileThatCannotBeRecycledStaysWithAWarning) {
+    create({"f", "t m'p"});
+    EXPECT_THAT(recycle("delete f"), AllOf(HasSubstr("Error Creating recycle directory: mkdir"),
+                                           HasSubstr("Move file failure: mv")));
+    writeFile("bin/mv", "#!/bin/sh\nexit 3\n");
+    setMode("bin/mv", 0755);
+    EXPECT_THAT(recycle("setenv('PATH', [cd '/bin']); delete f"),
+                HasSubstr("Move file failure: The command failed with status 3."));
+    EXPECT_EQ(readFile("f"), "f");
+}
+
+}  // namespace
+}  // namespace korvex::test

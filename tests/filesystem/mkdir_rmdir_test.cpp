@@ -1,0 +1,104 @@
+// mkdir and rmdir.
+#include <gmock/gmock.h>
+
+#include "korvex/kpath.h"
+
+#include "file_system_test.h"
+
+namespace korvex::test {
+namespace {
+
+using Folders = FileSystemTest;
+
+TEST_F(Folders, MkdirMakesAFolderWithItsParents) {
+    create({"file"});
+    link("dangling", "nowhere");
+    expectCases({
+        {"mkdir('a\\b/./c')", "true"},
+        {"mkdir('p', '/q*')", "true"},
+        {"[s, m] = mkdir('x/../y'); {s, m}", "{true, ''}"},
+        {"mkdir('a')", warns("KORVEX:MKDIR:DirectoryExists", "true")},
+        {"[s, m, id] = mkdir('a'); {s, m, id}",
+         "{true, 'Directory already exists.', 'KORVEX:MKDIR:DirectoryExists'}"},
+        {"mkdir([], 5)", warns("KORVEX:MKDIR:EmptyDirectoryName", "true")},
+        {"mkdir('a', '')", raises("KORVEX:MKDIR:IllegalName")},
+        {"mkdir('file')", raises("KORVEX:MKDIR:OSError", "File exists")},
+        {"mkdir('dangling')", raises("KORVEX:MKDIR:OSError", "File exists")},
+        {"mkdir('file/b/c')", raises("KORVEX:MKDIR:OSError", "Not a directory")},
+        {"mkdir(char(97 * ones(1, 4353)))", raises("KORVEX:FILE:PATH_MAX")},
+    });
+    EXPECT_EQ(tree(), (Names{"a/b/c/", "dangling", "file", "p/q*/", "x/", "y/"}));
+}
+
+TEST_F(Folders, RmdirReportsWhatItLeaves) {
+    create({"d/empty/", "d/file", "d/full/f", "d/locked/"});
+    setMode("d/locked", 0555);
+    link("d/nowhere", "missing");
+    expectCases({
+        {"s = rmdir('d', 'r')", raises("KORVEX:RMDIR:InvalidOption")},
+        {"rmdir('none')", raises("KORVEX:RMDIR:NotADirectory", fullName("none") + " is not a")},
+        {"rmdir('d')", raises("KORVEX:RMDIR:NoDirectoriesRemoved")},
+        {"rmdir('d/file', 's')", raises("KORVEX:RMDIR:NoDirectoriesRemoved")},
+        {"[s, m, id] = rmdir('d/*'); {s, id}", "{false, 'KORVEX:RMDIR:SomeDirectoriesNotRemoved'}"},
+    });
+    EXPECT_EQ(textOf("m"), fullName("d/file is not a directory.\n") +
+                               fullName("d/full could not be removed.\n") +
+                               fullName("d/locked is read-only or contains read-only objects.\n") +
+                               fullName("d/nowhere is not a directory.\n"));
+    EXPECT_EQ(tree("d"), (Names{"file", "full/f", "locked/", "nowhere"}));
+
+    for (int i = 0; i < 300; ++i) create({"d/more" + std::to_string(i)});
+    const std::string report = textOf("[s, m] = rmdir('d/*', 'S'); m");
+    EXPECT_THAT(report, testing::EndsWith("directory.\n...\n"));
+    EXPECT_LT(report.size(), 8105U);
+}
+
+TEST_F(Folders, RemovingATreeTouchesNothingOutsideIt) {
+    create({"outside", "other/f", "d/.hidden/"});
+    for (const std::string& name : hostileNames) create({"d/" + name + '/' + name});
+    for (const std::string& name : patternLikeNames) create({"d/" + name});
+    link("d/toFolder", "../other");
+    link("d/dangling", "nowhere");
+    link("alias", "other");
+    expectCases({
+        {"rmdir('d/.*', 's')", "true"},
+        {"rmdir('other/.*', 's')", raises("KORVEX:RMDIR:NotADirectory")},
+        {"rmdir('alias/', 's')", "true"},
+        {"rmdir('d', 's')", "true"},
+    });
+    EXPECT_EQ(tree(), (Names{"other/f", "outside"}));
+}
+
+TEST_F(Folders, AStarInTheCurrentFolderIsNoPattern) {
+    create({"a*/f", "ab/f"});
+    expectCases({
+        {"cd('a*'); rmdir('.', 's')", "true"},
+        {"rmdir('x', 's')", raises("KORVEX:RMDIR:PathNotFound")},
+        {"mkdir('x')", raises("KORVEX:MKDIR:PathNotFound")},
+        {"fileattrib('x', '-w')", raises("KORVEX:FILEATTRIB:CannotFindFile")},
+        {"movefile('x*', 'y')", raises("KORVEX:MOVEFILE:OSError")},
+    });
+    EXPECT_EQ(tree(), Names{"ab/f"});
+}
+
+TEST_F(Folders, AParentThatIsNamedGoesLikeAnyFolder) {
+    create({"d/a/f", "d/z", "outside"});
+    expectCases({{"rmdir('d/a/..', 's')", "true"}});
+    EXPECT_EQ(tree(), Names{"outside"});
+}
+
+TEST_F(Folders, AFolderLeavesThePathOnceItIsRemoved) {
+    create({"d/tools/f"});
+    link("alias", "d/tools");
+    const auto onPath = testing::Contains(fullName("d/tools"));
+    expectCases({
+        {"addpath('d/tools'); rmdir('d/tools')", "false"},
+        {"rmdir('alias', 's')", "true"},
+    });
+    EXPECT_THAT(kpGetPathDirs(), onPath);
+    expectCases({{"rmdir('d', 's')", warns("KORVEX:RMDIR:RemovedFromPath", "true")}});
+    EXPECT_THAT(kpGetPathDirs(), Not(onPath));
+}
+
+}  // namespace
+}  // namespace korvex::test

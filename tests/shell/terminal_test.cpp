@@ -1,0 +1,105 @@
+// Shell commands as a user meets them: korvex on a terminal, with the test at the keyboard.
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+
+#include <csignal>
+
+#include "korvex/descriptor.h"
+
+#include "support/k_test.h"
+
+namespace korvex::test {
+namespace {
+
+class Terminal : public KTest {
+protected:
+    Terminal() {
+        const std::string program = programFolder() / "korvex";
+        const winsize size{.ws_row = 31, .ws_col = 97};
+        int master = -1;
+        process_ = forkpty(&master, nullptr, nullptr, &size);
+        if (process_ == 0) _exit(execl(program.c_str(), program.c_str(), nullptr));
+        if (process_ < 0) throw std::system_error(errno, std::generic_category());
+        master_ = FileDescriptor(master);
+    }
+    ~Terminal() override {
+        kill(process_, SIGKILL);
+        waitpid(process_, nullptr, 0);
+    }
+
+    void type(std::string_view keys) { writeAll(master_.get(), keys); }
+
+    /// Waits for the text, and forgets the screen up to its end.
+    testing::AssertionResult shows(std::string_view text) {
+        while (screen_.find(text) == screen_.npos) {
+            pollfd output{.fd = master_.get(), .events = POLLIN};
+            char byte = 0;
+            if (poll(&output, 1, 30'000) != 1 || read(master_.get(), &byte, 1) != 1)
+                return testing::AssertionFailure() << "the screen shows only: " << screen_;
+            screen_ += byte;
+        }
+        screen_.clear();
+        return testing::AssertionSuccess();
+    }
+
+    bool editsLines() const {
+        termios modes{};
+        return tcgetattr(master_.get(), &modes) == 0 && (modes.c_lflag & ICANON);
+    }
+
+private:
+    pid_t process_;
+    FileDescriptor master_;
+    std::string screen_;
+};
+
+TEST_F(Terminal, ACommandHasTheWindowAndTheKeyboard) {
+    type("!stty size; read name </dev/tty; echo \"<$name>\"\n");
+    ASSERT_TRUE(shows("31 97\r\n"));
+    EXPECT_FALSE(editsLines());
+    type("Adx\177a\r");
+    ASSERT_TRUE(shows("<Ada>\r\n>> "));
+    EXPECT_TRUE(editsLines());
+}
+
+TEST_F(Terminal, ControlCEndsTheCommandAndControlZDoesNotStrandIt) {
+    type("s = system('echo $((6 * 7)); exec sleep 600'); fprintf('status %d\\n', s)\n");
+    ASSERT_TRUE(shows("42"));
+    type("\032\003");
+    EXPECT_TRUE(shows("Interrupt\r\nstatus 130"));
+}
+
+TEST_F(Terminal, KeysThatACommandLeftUnreadReachThePrompt) {
+    type("!echo $((6 * 7)); until [ -e go ]; do sleep 0.01; done\n");
+    ASSERT_TRUE(shows("42"));
+    type("a = 11;\r[s, o] = system('printf x'); fprintf('<%s %d>', o, a");
+    ASSERT_TRUE(shows("o, a"));
+    writeFile("go", "");
+    ASSERT_TRUE(shows(">> "));
+    type(" + 1)\r");
+    EXPECT_TRUE(shows("<x 12>"));
+}
+
+TEST_F(Terminal, AnErrorLeavesTheModesAsTheyWere) {
+    type("mkdir gone; cd gone; rmdir .; system true\n");
+    ASSERT_TRUE(shows("NoCurrentFolder"));
+    EXPECT_TRUE(editsLines());
+}
+
+TEST_F(Terminal, ABackgroundJobOutlivesItsShell) {
+    type("s = system('mkfifo go done; (read x <go; echo $((6 * 7)) >done) &');\n");
+    type("!echo >go; cat done\n");
+    EXPECT_TRUE(shows("42"));
+}
+
+TEST_F(Terminal, MovefileAsksNoQuestion) {
+    // This mv asks whenever there is somebody to answer.
+    writeFile("bin/mv", "#!/bin/sh\nread answer\nexit 0\n");
+    permissions(folder() / "bin/mv", std::filesystem::perms::owner_all);
+    type("setenv('PATH', [cd '/bin']); fprintf('<%d>', movefile('a', 'b'))\n");
+    EXPECT_TRUE(shows("<1>"));
+}
+
+}  // namespace
+}  // namespace korvex::test
