@@ -12,6 +12,7 @@
 
 #include "korvex/console.h"
 #include "korvex/services.h"
+#include "korvex/terminal.h"
 
 #include "interpreter/session.h"
 #include "syntax/parser.h"
@@ -80,10 +81,20 @@ bool isIncomplete(std::string_view code) {
 
 enum class Reading { Line, Cancelled, EndOfInput };
 
-/// Appends a line. It comes through the C stream, which the builtins that read input share.
+/// Keys left over from a shell command come first, shown as if typed now. The rest comes through
+/// the C stream, which the builtins that read input share.
+int nextKey() {
+    if (ioGetTypeAheadCount() == 0) return std::getchar();
+    const char key = ioGetTypeAheadChar();
+    utPuts({&key, 1});
+    ioFlush();
+    return static_cast<unsigned char>(key);
+}
+
+/// Appends a line.
 Reading readLine(std::string& code) {
     errno = 0;
-    for (int c; (c = std::getchar()) != EOF;) {
+    for (int c; (c = nextKey()) != EOF;) {
         code += static_cast<char>(c);
         if (c == '\n') return Reading::Line;
     }

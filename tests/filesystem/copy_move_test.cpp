@@ -72,7 +72,7 @@ TEST_F(CopyMove, OnlyWhatWasTypedIsAPattern) {
     for (const std::string& name : patternLikeNames) create({"a*/d/" + name});
     const Names contents = tree("a*/d");
 
-    run("cd('a*'); movefile('d/*', '../out'); movefile('f', 'x*');");
+    run("cd('a*'); movefile('d/*', '../out'); movefile('d/.*', '../out'); movefile('f', 'x*');");
     EXPECT_EQ(tree("out"), contents);
     EXPECT_EQ(tree("a*"), (Names{"d/", "x*"}));
     assign("home", fullName("b\\c"));

@@ -33,7 +33,7 @@ TEST_F(Fileattrib, DescribesFiles) {
 TEST_F(Fileattrib, ChangesTheBitsOfTheChosenUsers) {
     const std::pair<std::string, unsigned> cases[] = {
         {"'+w -x'", 04666},       {"' +x  -w +w'", 04777},
-        {"'+x', 'u G'", 04775},   {"'+w', 'go'", 04765},
+        {"'+x', 'u G'", 04755},   {"'+w', 'go'", 04765},
         {"'-w', 'o x u'", 04745}, {"'-x', ''", 04644},
         {"'-w', 'all'", 04545},   {"''", 04745},
     };

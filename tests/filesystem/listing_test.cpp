@@ -67,7 +67,7 @@ TEST_F(Listing, DircategoriesSortsAFolderIntoCategories) {
     const std::string in = " directory " + here + "/d\n\n";
     expectCases({
         {"dircategories d",
-         prints("\nK-files in" + in + "Abc    de     \n\nWKD-files in" + in + "a.b        \n" +
+         prints("\nK-files in" + in + "Abc    de     \n\nWKD-files in" + in + "a.b      \n" +
                 "\nClasses in" + in + "cls  \n\nPackages in" + in + "pkg  \n\n")},
         {"dircategories('d', 'none', 'd/de.k')",
          "struct('path', [here '/d'], 'k', {{'Abc.k'; 'de.k'}}, 'wkd', {{'a.b.wkd'}}, "

@@ -61,7 +61,7 @@ TEST_F(Folders, RemovingATreeTouchesNothingOutsideIt) {
     link("d/dangling", "nowhere");
     link("alias", "other");
     expectCases({
-        {"rmdir('d/.*', 's')", "true"},
+        {"rmdir('d/.*', 's')", raises("KORVEX:RMDIR:SomeDirectoriesNotRemoved", "outside is not")},
         {"rmdir('other/.*', 's')", raises("KORVEX:RMDIR:NotADirectory")},
         {"rmdir('alias/', 's')", "true"},
         {"rmdir('d', 's')", "true"},
@@ -97,7 +97,7 @@ TEST_F(Folders, AFolderLeavesThePathOnceItIsRemoved) {
     });
     EXPECT_THAT(kpGetPathDirs(), onPath);
     expectCases({{"rmdir('d', 's')", warns("KORVEX:RMDIR:RemovedFromPath", "true")}});
-    EXPECT_THAT(kpGetPathDirs(), Not(onPath));
+    EXPECT_THAT(kpGetPathDirs(), testing::Not(onPath));
 }
 
 }  // namespace

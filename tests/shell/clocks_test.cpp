@@ -47,7 +47,7 @@ TEST_F(Clocks, EveryModeMeasuresSeconds) {
 
         for (const char* elapsed : {"a", "b"})
             EXPECT_THAT(numberOf(elapsed),
-                        AllOf(testing::Gt(0.018), testing::Lt(outer.count() * 1.1)));
+                        testing::AllOf(testing::Gt(0.018), testing::Lt(outer.count() * 1.1)));
         expectCases({
             {"class(t)", "'uint64'"},
             {"r = feature('timing', 'resolution_tictoc'); r > 0 && r < 0.1 && overhead > 0",
@@ -55,7 +55,7 @@ TEST_F(Clocks, EveryModeMeasuresSeconds) {
         });
     }
     EXPECT_THAT(outputOf("toc"), MatchesRegex("Elapsed time is [0-9]+\\.[0-9]{9} seconds\\.\n"));
-    run("feature('oldtictoc', 'off');");
+    run("feature('oldtictoc', 'off'); tic");
     EXPECT_THAT(outputOf("toc"), MatchesRegex("Elapsed time is [0-9]+\\.[0-9]{6} seconds\\.\n"));
 }
 

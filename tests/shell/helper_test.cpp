@@ -44,8 +44,8 @@ TEST_F(Helper, AnInstallationWithoutItSaysSo) {
     fs::create_directory("bin");
     fs::copy(programFolder() / "korvex", "bin");
     fs::copy(programFolder() / "../lib", "lib");
-    EXPECT_THAT(textOf("[s, o] = system('bin/korvex -e \"disp(42); system true\"'); o"),
-                AllOf(HasSubstr("unable to run the korvex_helper executable"), HasSubstr("42"),
+    EXPECT_THAT(textOf("[s, o] = system('bin/korvex -e \"fprintf alive; system true\"'); o"),
+                AllOf(HasSubstr("unable to run the korvex_helper executable"), HasSubstr("alive"),
                       HasSubstr("KORVEX:bang:UnableToReopenPtyDevice")));
 }
 

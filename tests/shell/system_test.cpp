@@ -56,8 +56,8 @@ TEST_F(System, TellsHowACommandEnded) {
         {"!exit 126", raises("KORVEX:bang:SignalReceived", "exit 126: Permission denied")},
         {"!exit 127", raises("KORVEX:bang:SignalReceived", "exit 127: File not found")},
         {"!kill $$", raises("KORVEX:bang:SignalReceived", "kill $$: Terminated")},
-        {"old = feature('EnableBangErrors', 0);\n!exit 1", prints("")},
-        {"old = feature('EnableBangErrors', 1);", prints("")},
+        {"feature('EnableBangErrors', 0);\n!exit 1", prints("")},
+        {"feature('EnableBangErrors', 1);", prints("")},
     });
 }
 
@@ -116,7 +116,7 @@ TEST_F(System, AnEndlessOutputThatExhaustsMemoryDoesNotReachTheNextCommand) {
 }
 
 TEST_F(System, WithoutATerminalNoCommandWaitsForInput) {
-    const auto result = runKorvex({}, "!cat\ns = system('cat <&1 2>/dev/null');\ndisp('end')\n");
+    const auto result = runKorvex({}, "!cat\ns = system('cat <&1 2>/dev/null');\n!echo end\n");
     EXPECT_EQ(result.output, "end\n");
 }
 
