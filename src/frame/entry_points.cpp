@@ -3,6 +3,7 @@
 #include "frame/handlers.h"
 #include "frame/messages.h"
 #include "frame/registration.h"
+#include "inputparser/input_parser_class.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ KORVEX_EXPORT const KLFcnTable* QueryKLFcnTable_libvlbuiltins() {
     return &tableRecord;
 }
 
-KORVEX_EXPORT void KLInitialize_libvlbuiltins() {}
+KORVEX_EXPORT void KLInitialize_libvlbuiltins() {
+    oxs::COSClass::addGlobalClass(std::make_unique<InputParserInfo>());
+}
 
-KORVEX_EXPORT void KLTerminate_libvlbuiltins() {}
+KORVEX_EXPORT void KLTerminate_libvlbuiltins() {
+    oxs::COSClass::removeGlobalClass(InputParserInfo::className);
+}

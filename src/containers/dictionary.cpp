@@ -1,0 +1,42 @@
+#include "containers/dictionary.h"
+
+namespace Vantrel::KClassLibrary::KContainers {
+namespace {
+
+constexpr char absentKeyText[] = "The specified key is not present in this container.";
+
+}  // namespace
+
+void IDictionary::remove(const kaArray* key) {
+    if (isKey(key)) return erase(key);
+    kaWarningMsgIdAndTxt("KORVEX:Containers:Map:NoKeyToRemove", absentKeyText);
+}
+
+bool IDictionary::isKey(const kaArray* key) const {
+    const System::MacroCleanup cleanup;
+    try {
+        return contains(key);
+    } catch (const System::IUserException&) {
+        // The user has made a warning of the key's conversion an error.
+        cleanup.RestoreSignals();
+        return false;
+    }
+}
+
+kaArray* IDictionary::toStruct() const {
+    return createStruct({{"keys", keys()},
+                         {"values", values()},
+                         {"uniformity", kaCreateLogicalScalar(isUniform())}});
+}
+
+std::unique_ptr<IDictionary> IDictionary::clone() const {
+    auto copy = createDictionary(keyClass_, valueClass_);
+    copyTo(*copy);
+    return copy;
+}
+
+void IDictionary::raiseNoKey() {
+    kaErrMsgIdAndTxt("KORVEX:Containers:Map:NoKey", absentKeyText);
+}
+
+}  // namespace Vantrel::KClassLibrary::KContainers

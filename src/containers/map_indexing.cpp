@@ -1,0 +1,180 @@
+// m(key) = value, m(key) and m.name.
+//
+// The host describes an indexing by a struct array with one element a level, whose field "type" is
+// "()", "{}" or ".", and whose field "subs" holds the cell of subscripts or the name.
+#include "korvex/interpreter.h"
+
+#include "containers/conversions.h"
+#include "containers/map_class.h"
+
+namespace Vantrel::KClassLibrary::KContainers {
+namespace {
+
+/// Null when there is no first level, or the field is missing or unset.
+const kaArray* fieldOfFirstLevel(const kaArray* levels, std::string_view name) {
+    return kaIsEmpty(levels) ? nullptr : kaGetField(levels, 0, name);
+}
+
+const kaArray* onlySubscript(const kaArray* subscripts) {
+    if (!kaIsScalar(subscripts)) {
+        kaErrMsgIdAndTxt("KORVEX:Containers:Map:IncorrectIndexing",
+                         "Only one-dimensional indexing is supported.");
+    }
+    return cellElementOrEmpty(subscripts, 0);
+}
+
+void checkIsRow(const kaArray* levels) {
+    if (kaGetNumberOfDimensions(levels) != 2 || kaGetM(levels) != 1) {
+        kaErrMsgIdAndTxt("KORVEX:Containers:Map:Subsref:IncorrectStructSize",
+                         "Subsref input parameter must be a 1xN structure array.");
+    }
+}
+
+void callFunction(std::string_view name, OutputSlots outputs, Arguments arguments) {
+    inCallFcn(static_cast<int>(outputs.size()), outputs.data(), static_cast<int>(arguments.size()),
+              arguments.data(), name);
+}
+
+/// Has the host apply all levels but the first to a value.
+void indexFurther(OutputSlots outputs, const kaArray* value, const kaArray* levels) {
+    checkIsRow(levels);
+    const std::size_t count = kaGetN(levels) - 1;
+    const ArrayPtr remaining(kaCreateArrayLike(levels, {1, count}));
+    kaCopyElements(remaining.get(), 0, levels, 1, count);
+    const kaArray* arguments[] = {value, remaining};
+    callFunction("subsref", outputs, arguments);
+}
+
+/// The Map, and what a second level passes to the method that the first one names.
+HostVector<const kaArray*> methodArguments(const kaArray* map, const kaArray* levels) {
+    HostVector<const kaArray*> arguments{map};
+    if (kaIsScalar(levels)) return arguments;
+
+    checkIsRow(levels);
+    if (kaGetN(levels) > 2) {
+        kaErrMsgIdAndTxt("KORVEX:Containers:Map:subsref:IncorrectArguments",
+                         "The results of a function call cannot be further indexed.");
+    }
+    const kaArray* subscripts = kaOrEmpty(kaGetField(levels, 1, "subs"));
+    if (kaIsCell(subscripts)) {
+        for (const kaArray* element : kaGetCells(subscripts)) {
+            arguments.push_back(kaOrEmpty(element));
+        }
+    } else {
+        arguments.push_back(subscripts);
+    }
+    return arguments;
+}
+
+struct DictionaryInsertMI final : DictionaryBaseMI {
+    explicit DictionaryInsertMI(const oxs::COSClass& owner)
+        : DictionaryBaseMI(
+              owner, "subsasgn",
+              Signature().input(mapType).input("struct").input("any").output(mapType)) {}
+
+    bool isFirstArgDispatch() const override { return false; }
+
+    void invoke(OutputSlots outputs, InputSlots inputs) const override {
+        IDictionary& dictionary = dictionaryOfArgument(inputs);
+        const kaArray* key = assignedKey(inputs);
+        // First, so that running out of memory leaves the Map as it was.
+        outputs[0] = kaCreateSharedDataCopy(inputs[0]);
+        dictionary.insert(key, inputs[2]);
+    }
+
+    static const kaArray* assignedKey(InputSlots inputs) {
+        const kaArray* levels = inputs[1];
+        if (!kaIsScalar(levels)) {
+            kaErrMsgIdAndTxt("KORVEX:Containers:Map:subsasgn:WrongSize",
+                             "Only one level of indexing is supported by a %s.",
+                             classNameOf(inputs).c_str());
+        }
+        const kaArray* type = kaGetField(levels, 0, "type");
+        if (!type || !kaIsChar(type)) {
+            kaErrMsgIdAndTxt("KORVEX:Containers:Map:subsasgn:TypeField",
+                             "Subsasgn input structure must have the field 'type' containing a "
+                             "character array.");
+        }
+        if (kaGetChars(type) != u"()") {
+            kaErrMsgIdAndTxt("KORVEX:Containers:Map:subsasgn:SmoothParenAssignmentOnly",
+                             "Only '()' indexing is supported for assigning values into a %s.",
+                             classNameOf(inputs).c_str());
+        }
+        const kaArray* subscripts = kaGetField(levels, 0, "subs");
+        if (!subscripts || !kaIsCell(subscripts)) {
+            kaErrMsgIdAndTxt(
+                "KORVEX:Containers:Map:subsasgn:SubsField",
+                "Subsasgn input structure must have the field 'subs' containing a cell array.");
+        }
+        return onlySubscript(subscripts);
+    }
+};
+
+struct DictionaryAtMI final : DictionaryInvisibleMI {
+    explicit DictionaryAtMI(const oxs::COSClass& owner)
+        : DictionaryInvisibleMI(owner, "at",
+                                Signature().input(mapType).input("any").output("any")) {}
+
+    void invoke(OutputSlots outputs, InputSlots inputs) const override {
+        outputs[0] = dictionaryOfArgument(inputs).at(inputs[1]);
+    }
+};
+
+struct DictionarySubsrefMI final : DictionaryBaseMI {
+    explicit DictionarySubsrefMI(const oxs::COSClass& owner)
+        : DictionaryBaseMI(owner, "subsref",
+                           Signature().input(mapType).input("struct").output("any").moreOutputs()) {
+    }
+
+    void invoke(OutputSlots outputs, InputSlots inputs) const override {
+        const IDictionary& dictionary = dictionaryOfArgument(inputs);
+        const kaArray* levels = inputs[1];
+        const std::u16string_view type = firstType(levels);
+        const kaArray* subscript = firstSubscript(levels);
+
+        if (type == u".") return readMember(outputs, inputs[0], subscript, levels);
+        if (type != u"()") {
+            kaErrMsgIdAndTxt("KORVEX:Containers:Map:Subsref:LimitedIndexing",
+                             "Only '()' indexing is supported by a %s.",
+                             classNameOf(inputs).c_str());
+        }
+        kaArray* value = dictionary.at(subscript);
+        if (!kaIsScalar(levels)) return indexFurther(outputs, ArrayPtr(value), levels);
+        outputs[0] = value;
+    }
+
+    static std::u16string_view firstType(const kaArray* levels) {
+        const kaArray* type = fieldOfFirstLevel(levels, "type");
+        if (type && kaIsChar(type)) return kaGetChars(type);
+        kaErrMsgIdAndTxt(
+            "KORVEX:Containers:Map:Subsref:NotACharacter",
+            "Subsref input structure must have the field 'type' containing a character array.");
+    }
+
+    static const kaArray* firstSubscript(const kaArray* levels) {
+        const kaArray* subscripts = fieldOfFirstLevel(levels, "subs");
+        if (subscripts) return kaIsCell(subscripts) ? onlySubscript(subscripts) : subscripts;
+        kaErrMsgIdAndTxt("KORVEX:Containers:Map:Subsref:NoSubsField",
+                         "Subsref input structure must contain a 'subs' field.");
+    }
+
+    /// Calls a method, or reads a property; levels that follow a property are not looked at.
+    void readMember(OutputSlots outputs, const kaArray* map, const kaArray* member,
+                    const kaArray* levels) const {
+        const std::string name = kaArrayToStdString(member);
+        if (owner().findMethods(name).empty()) {
+            outputs[0] = kaGetPropertyShared(map, name);
+        } else {
+            auto arguments = methodArguments(map, levels);
+            callFunction(name, outputs, arguments);
+        }
+    }
+};
+
+}  // namespace
+
+void addIndexingMethods(oxs::COSClass& map) {
+    addMethods<DictionaryInsertMI, DictionaryAtMI, DictionarySubsrefMI>(map);
+}
+
+}  // namespace Vantrel::KClassLibrary::KContainers

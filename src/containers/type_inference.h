@@ -1,0 +1,24 @@
+// Which dictionary the keys and values of a new Map call for.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "korvex/oxs.h"
+
+#include "containers/dictionary.h"
+
+namespace Vantrel::KClassLibrary::KContainers {
+
+/// The value of "UniformValues" from the inputs that follow any keys and values. Nothing when there
+/// are none, or, after a warning, when they name another parameter.
+std::optional<bool> uniformValuesParameter(oxs::InputSlots parameters);
+
+/// An empty dictionary for the inputs of a constructor: the keys, the values, and perhaps the name
+/// and value of a parameter.
+std::unique_ptr<IDictionary> createDictionary(oxs::InputSlots inputs);
+
+/// Inserts the elements of two cells, pair by pair.
+void insertPairs(IDictionary& dictionary, const kaArray* keys, const kaArray* values);
+
+}  // namespace Vantrel::KClassLibrary::KContainers

@@ -1,0 +1,59 @@
+// What a parse leaves behind: the properties Results, UsingDefaults and Unmatched.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "inputparser/named_values.h"
+#include "inputparser/parse_errors.h"
+
+/// Values by name, which are read as the fields of a struct, in the order of their names.
+class NamedResults {
+public:
+    explicit NamedResults(bool caseSensitive) : entries_(NameOrder{caseSensitive}) {}
+
+    void set(const std::string& name, const kaArray* value);
+
+    ArrayPtr getStruct() const;
+    /// Makes this what `getStruct` gives, until the next `set`.
+    void setStruct(const kaArray* record) { built_.reset(kaCreateSharedDataCopy(record)); }
+
+private:
+    NameMap<ArrayHolder> entries_;
+    mutable ArrayPtr built_;
+};
+
+class ResultsHolder {
+public:
+    /// Forgets the last parse. The two settings hold for the whole of the next one.
+    void makeResultsObject(bool caseSensitive);
+
+    bool keepUnmatched() const { return keepUnmatched_; }
+    void setKeepUnmatched(bool keep) { keepUnmatched_ = keep; }
+
+    void setResult(const std::string& name, const kaArray* value) {
+        current_.results.set(name, value);
+    }
+    void addUsingDefault(const std::string& name) { current_.usingDefaults.push_back(name); }
+    void removeUsingDefault(const std::string& name);
+    /// Fails unless unmatched parameters are kept.
+    ParseOutcome addUnmatched(const std::string& name, const kaArray* value);
+
+    ArrayPtr getResults() const { return current_.results.getStruct(); }
+    void setResults(const kaArray* record) { current_.results.setStruct(record); }
+    ArrayPtr getUnmatched() const { return current_.unmatched.getStruct(); }
+    void setUnmatched(const kaArray* record) { current_.unmatched.setStruct(record); }
+    ArrayPtr getUsingDefaults() const;
+    void setUsingDefaults(const kaArray* cell);
+
+private:
+    struct results_Object {
+        NamedResults results;
+        NamedResults unmatched;
+        std::vector<std::string> usingDefaults;
+        bool keepUnmatched;
+    };
+
+    bool keepUnmatched_ = false;
+    results_Object current_{NamedResults(false), NamedResults(false), {}, false};
+};
