@@ -45,7 +45,9 @@ void addBuiltin(std::string_view name, GatewayHandler handler) {
     builtins[std::string(name)].byClass.fill(makeBuiltin(name, handler));
 }
 
-Library::Library(const std::string& path) : module_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+// The code stays mapped, since the package that the library registers is never removed.
+Library::Library(const std::string& path)
+    : module_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
     if (!module_) failToLoad(dlerror());
     const KLFcnTable& table = *entryPoint<const KLFcnTable*()>("QueryKLFcnTable_libvlbuiltins")();
     if (table.signature != KLFcnTable::hostSignature ||

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "korvex/ka.h"
@@ -9,6 +10,8 @@
 #include "dispatcher/source.h"
 
 namespace korvex::dispatcher {
+
+using Arguments = std::span<const kaArray* const>;
 
 /// In the order in which they hide each other.
 enum class FunctionKind {
@@ -32,6 +35,8 @@ struct Function {
     GatewayHandler handler = nullptr;  ///< Of a builtin.
     /// Of a class method or constructor. Its outputs belong to the running call.
     std::function<GatewayFunction> invoke;
+    /// Of a class method: whether it takes a call that has an object of its class anywhere.
+    std::function<bool(Arguments)> receives;
 
     /// The code of a function in a K-file. A file is first read when this is asked for.
     const Context& code() const;

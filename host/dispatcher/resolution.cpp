@@ -187,7 +187,8 @@ const FunctionPtr* Callee::selectMethod(Arguments arguments) {
         if (known == methods_.end()) {
             known = methods_.emplace(className, first(findMethods(name_, className))).first;
         }
-        if (known->second) return &known->second;
+        const FunctionPtr& method = known->second;
+        if (method && (!method->receives || method->receives(arguments))) return &method;
     }
     classesWithoutMethod_ |= classes & ~bitOf(ClassId::Object);
     return nullptr;

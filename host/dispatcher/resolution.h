@@ -13,8 +13,6 @@
 
 namespace korvex::dispatcher {
 
-using Arguments = std::span<const kaArray* const>;
-
 // A name is resolved in three steps. Each lists what it finds, the one that a call takes first.
 
 /// Nested functions, subfunctions and private functions.

@@ -5,6 +5,7 @@
 #include "interpreter/concatenation.h"
 #include "interpreter/evaluator.h"
 #include "interpreter/handles.h"
+#include "interpreter/objects.h"
 #include "interpreter/operators.h"
 #include "interpreter/range.h"
 #include "interpreter/subscripts.h"
@@ -121,6 +122,7 @@ Value Evaluator::lastIndex() {
         subject.push_back(Value::view(kaEmptyDouble()));
     }
     const Value array = onlyValue(std::move(subject));
+    if (kaIsObject(array)) return lastIndexOfObject(array, place.position, place.count);
     const std::size_t extent = extentOf(kaGetDimensions(array), place.position, place.count);
     return ArrayPtr(kaCreateDoubleScalar(static_cast<double>(extent)));
 }

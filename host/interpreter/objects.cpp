@@ -1,9 +1,11 @@
 #include "interpreter/objects.h"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 
-#include "dispatcher/class_system.h"
 #include "interpreter/calls.h"
+#include "oxs/invocation.h"
 
 namespace korvex::interpreter {
 namespace {
@@ -46,25 +48,38 @@ void callMethod(const dispatcher::FunctionPtr& method, Inputs inputs, int output
                    [&](Outputs outputs) { callFunction(method, 0, inputs, outputs); });
 }
 
+/// What the first input's method of that name answers; null when it has none.
+ArrayPtr askMethod(std::string_view name, Inputs inputs) {
+    const auto method = methodOf(inputs[0], name);
+    if (!method) return nullptr;
+    Values results;
+    callMethod(method, inputs, 1, results);
+    return std::move(results[0]).take();
+}
+
 }  // namespace
 
 std::size_t indexObject(const Value& object, Path path, int outputCount, Values& results) {
     if (const auto subsref = methodOf(object, "subsref")) {
-        const ArrayPtr description = structFromPath(path);
+        // What follows `object(...)` applies to a value. A method could not answer for it when it
+        // makes a list, as `object(key){:}` does, for it must be told the number of outputs.
+        const std::size_t used = path[0].kind == NodeKind::Parens ? 1 : path.size();
+        const ArrayPtr description = structFromPath(path.first(used));
         const kaArray* inputs[] = {object, description};
-        callMethod(subsref, inputs, outputCount, results);
-        return path.size();
+        callMethod(subsref, inputs, used == path.size() ? outputCount : 1, results);
+        return used;
     }
     if (path[0].kind != NodeKind::Field) failIndexing(object, path[0]);
     const auto method = methodOf(object, path[0].field);
     if (!method) {
-        results.push_back(dispatcher::getProperty(object, path[0].field));
+        results.push_back(ArrayPtr(kaGetPropertyShared(object, path[0].field)));
         return 1;
     }
     std::vector<const kaArray*> inputs{object};
     const std::size_t used = path.size() > 1 && path[1].kind == NodeKind::Parens ? 2 : 1;
-    if (used == 2)
+    if (used == 2) {
         inputs.insert(inputs.end(), path[1].subscripts.begin(), path[1].subscripts.end());
+    }
     callMethod(method, inputs, used == path.size() ? outputCount : 1, results);
     return used;
 }
@@ -81,12 +96,28 @@ ArrayPtr assignToObject(const kaArray* object, Path path, ArrayPtr value) {
     }
     if (path[0].kind != NodeKind::Field) failIndexing(self, path[0]);
     if (path.size() > 1) {
-        ArrayPtr property = dispatcher::getProperty(self, path[0].field);
+        ArrayPtr property(kaGetPropertyShared(self, path[0].field));
         value = assign(property.get(), path.subspan(1), std::move(value));
         if (!value) value = std::move(property);
     }
-    dispatcher::setProperty(self, path[0].field, value);
+    oxs::setProperty(self, path[0].field, value);
     return nullptr;
+}
+
+ArrayPtr lastIndexOfObject(const kaArray* object, std::size_t position, std::size_t count) {
+    const ArrayPtr place(kaCreateDoubleScalar(static_cast<double>(position + 1)));
+    const ArrayPtr places(kaCreateDoubleScalar(static_cast<double>(count)));
+    const kaArray* inputs[] = {object, place, places};
+    ArrayPtr last = askMethod("end", inputs);
+    return last ? std::move(last) : ArrayPtr(kaCreateDoubleScalar(1));
+}
+
+std::size_t elementCountOfObject(const kaArray* object) {
+    const ArrayPtr size = askMethod("size", {&object, 1});
+    if (!size) return 1;
+    const auto dims = kaElements<double>(size);
+    return convertElement<std::size_t>(
+        std::reduce(dims.begin(), dims.end(), 1.0, std::multiplies()));
 }
 
 Levels levelsFromStruct(const kaArray* description) {

@@ -4,6 +4,7 @@
 #include "interpreter/handles.h"
 #include "interpreter/host_functions.h"
 #include "interpreter/numbers.h"
+#include "interpreter/objects.h"
 #include "interpreter/operators.h"
 #include "interpreter/sparse.h"
 
@@ -29,6 +30,15 @@ void size(Inputs inputs, Outputs outputs) {
 template <auto query>
 auto ask(Inputs inputs) {
     return query(inputs[0]);
+}
+
+std::size_t numel(Inputs inputs) {
+    const kaArray* value = inputs[0];
+    return kaIsObject(value) ? elementCountOfObject(value) : kaGetNumberOfElements(value);
+}
+
+bool isempty(Inputs inputs) {
+    return numel(inputs) == 0;
 }
 
 std::size_t length(Inputs inputs) {
@@ -162,10 +172,10 @@ ArrayPtr quantify(Inputs inputs) {
 void addQueryFunctions() {
     using dispatcher::addBuiltin;
     addBuiltin("size", gateway<size, 1, 2>);
-    addBuiltin("numel", gateway<ask<kaGetNumberOfElements>, 1>);
+    addBuiltin("numel", gateway<numel, 1>);
     addBuiltin("ndims", gateway<ask<kaGetNumberOfDimensions>, 1>);
     addBuiltin("length", gateway<length, 1>);
-    addBuiltin("isempty", gateway<ask<kaIsEmpty>, 1>);
+    addBuiltin("isempty", gateway<isempty, 1>);
     addBuiltin("isnumeric", gateway<ask<kaIsNumeric>, 1>);
     addBuiltin("isa", gateway<isa, 2>);
     addBuiltin("class", gateway<className, 1>);

@@ -105,7 +105,7 @@ void omDisp(const kaArray* object) {
         kaArray* noOutput;
         return korvex::oxs::invokeMethod(cls, disp, 0, &noOutput, {&object, 1});
     }
-    utPuts("  " + cls.name() + " (" + std::string(cls.info().getDescription()) + ")\n");
+    utPuts(cls.name() + " (" + std::string(cls.info().getDescription()) + ")\n");
     ioPrintStructure(omGetVisibleProperties(object));
 }
 

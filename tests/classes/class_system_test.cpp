@@ -4,7 +4,7 @@
 #include "korvex/interpreter.h"
 #include "korvex/oxs.h"
 
-#include "k_test.h"
+#include "support/k_test.h"
 #include "ut/hooks.h"
 
 namespace korvex::test {

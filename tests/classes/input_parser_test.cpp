@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "k_test.h"
+#include "support/k_test.h"
 
 namespace korvex::test {
 namespace {

@@ -1,5 +1,5 @@
 // containers.Map: construction, indexing, methods and concatenation.
-#include "k_test.h"
+#include "support/k_test.h"
 
 namespace korvex::test {
 namespace {
@@ -90,7 +90,8 @@ TEST_F(MapTest, Indexes) {
         "m('m') = containers.Map(1, 'inner'); m('h') = @size;");
     expectCases({
         {"m('s').f{2}", "8"},
-        {"m('v')(2)", "20"},
+        {"m('v')(end)", "30"},
+        {"[m('s').f{:}]", "[7 8]"},
         {"m('m')(1)(2)", "'n'"},
         {"[r, c] = m('h')(zeros(2, 3)); [r, c]", "[2, 3]"},
         {"v = m('v'); v(1) = 0; m('v')", "[10 20 30]"},
@@ -123,6 +124,7 @@ TEST_F(MapTest, ChecksHandMadeIndexing) {
     run("m = containers.Map('a', 1:3); column = struct('type', '()', 'subs', {{'a'}; {2}});");
     expectCases({
         {"subsref(m, struct('type', '()', 'subs', 'a'))", "1:3"},
+        {"subsref(m, struct('type', '()', 'subs', {{'a'}, {2:3}, {2}}))", "3"},
         {"subsref(m, struct('type', '.', 'subs', {'isKey', 'a'}))", "true"},
         {"subsref(m, struct('type', {}, 'subs', {}))", raises(mapId("Subsref:NotACharacter"))},
         {"subsref(m, struct('type', 1, 'subs', 'a'))", raises(mapId("Subsref:NotACharacter"))},
@@ -179,11 +181,11 @@ TEST_F(MapTest, Concatenates) {
 
 TEST_F(MapTest, SurvivesHoldingItselfAndLongChains) {
     expectCases({
-        {"m = containers.Map(); m('self') = m; disp(m)",
-         prints("  containers.Map (KORVEX Map Container)\n"
-                "        Count: 1\n"
-                "      KeyType: 'char'\n"
-                "    ValueType: 'any'\n")},
+        {"m = containers.Map(); m('self') = m",
+         printsPart("containers.Map (KORVEX Map Container)\n"
+                    "       Count: 1\n"
+                    "     KeyType: 'char'\n"
+                    "   ValueType: 'any'\n")},
         {"m('self')('self').Count", "uint64(1)"},
         {"remove(m, 'self'); for i = 1:100000, m = containers.Map(1, m); end, m",
          printsPart("KeyType: 'double'")},

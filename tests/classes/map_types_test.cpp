@@ -1,7 +1,7 @@
 // containers.Map: how keys and values are checked, converted and ordered.
 #include "korvex/oxs.h"
 
-#include "k_test.h"
+#include "support/k_test.h"
 
 namespace korvex::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "k_test.h"
+#include "support/k_test.h"
 
 namespace korvex::test {
 namespace {
