@@ -61,3 +61,24 @@ fields = regexp('red, green;blue', '[,;] *', 'split')
 swapped = regexprep('lovelace, ada', '(\w+), (\w+)', '$2 $1');
 capitalised = regexprep(swapped, '\<\w', '${upper($0)}')
 assert(strcmp(capitalised, 'Ada Lovelace'));
+
+% ---- Formatted text ----
+fprintf('---- Formatted text ----\n');
+
+% A format repeats until the values are used up, and sscanf reads such text back.
+readings = sprintf('%d:%.2f;', [1 2 3; 20.5 21.25 19])
+table = sscanf(readings, '%d:%f;', [2 Inf])
+assert(table(2, 2) == 21.25);
+labels = sprintfc('%03d', [7 42])
+
+% ---- Errors and warnings ----
+fprintf('---- Errors and warnings ----\n');
+
+% A warning with an identifier can be silenced, or made an error. The old state restores it.
+before = warning('error', 'tour:lowFuel');
+try
+    warning('tour:lowFuel', 'Only %d%% of the fuel is left.', 5);
+catch
+    fprintf('Caught: %s\n', lasterr);
+end
+warning(before);

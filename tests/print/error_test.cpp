@@ -1,6 +1,6 @@
 #include <string>
 
-#include "k_test.h"
+#include "support/k_test.h"
 
 namespace korvex::test {
 namespace {

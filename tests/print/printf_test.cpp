@@ -1,7 +1,7 @@
 #include <cmath>
 #include <string>
 
-#include "k_test.h"
+#include "support/k_test.h"
 
 namespace korvex::test {
 namespace {

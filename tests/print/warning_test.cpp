@@ -1,6 +1,6 @@
 #include <string>
 
-#include "k_test.h"
+#include "support/k_test.h"
 
 namespace korvex::test {
 namespace {
@@ -60,7 +60,7 @@ TEST_F(Warnings, ModesChangeWhatIsPrinted) {
               "Warning: text\n  To silence this warning: warning off a:b\n");
     expectCases({
         {"warning query BackTrace", prints("Warning backtraces are disabled.\n")},
-        {"s = warning('VERBOSE', 'Off')", "states('verbose', 'on')"},
+        {"s = warning('VERBOSE', 'Off'); s", "states('verbose', 'on')"},
         {"warning backtrace error", refused("illegalBacktraceSetting", "'error'")},
         {"warning debug ON", refused("illegalDebugSetting")},
         {"warning off debug", refused("debugOptionIsObsolete", "'dbclear if warning'")},
@@ -72,7 +72,7 @@ TEST_F(Warnings, ListsTheStates) {
     expectCases({
         {"warning", prints("All warnings have the state 'on'.\n")},
         {"s = warning('query', 'last'); size(s)", "[0 0]"},
-        {"warning off a0:c; warning on x:y; warning error a:b; s = warning",
+        {"warning off a0:c; warning on x:y; warning error a:b; s = warning; s",
          "states({'all'; 'a0:c'; 'a:b'}, {'on'; 'off'; 'error'})"},
         {"warning",
          prints("The default warning state is 'on'. Warnings not set to the default "
@@ -99,7 +99,7 @@ TEST_F(Warnings, AStructOfStatesIsAppliedWholeOrNotAtAll) {
         {after("'last'", "'off'"), refused("noLastWarning")},
         {"warning(struct('state', 'on'))", refused("missingStructureField")},
         {"warning(saved, 1)", refused("illegalSecondArgument")},
-        {"s = warning", "states({'all'; 'a:b'}, {'on'; 'off'})"},
+        {"s = warning; s", "states({'all'; 'a:b'}, {'on'; 'off'})"},
     });
 }
 
