@@ -18,8 +18,9 @@ std::string quoted(std::u16string_view text) {
 void raiseBadPattern(std::u16string_view text, std::size_t position, std::string_view reason) {
     const std::string place =
         position < text.size() ? "character " + std::to_string(position + 1) : "the end";
-    kaSimpleErrMsgIdAndTxt("KORVEX:REGEXP:badPattern", "Error at " + place + " of " + quoted(text) +
-                                                           ": " + std::string(reason) + ".");
+    kaSimpleErrMsgIdAndTxt(
+        "KORVEX:REGEXP:badPattern",
+        "Syntax error at " + place + " of " + quoted(text) + ": " + std::string(reason) + ".");
 }
 
 void raiseMatchLimit(std::u16string_view pattern, std::string_view reason) {

@@ -1,6 +1,7 @@
 #include "regex/program.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -21,8 +22,8 @@ constexpr std::size_t stepsPerUnit = 20;
 constexpr std::uint32_t heapLimitInKiB = 1 << 20;
 constexpr std::size_t largeStackBytes = std::size_t{256} << 20;
 
-/// How many starting places are tried between two looks at the interrupt flag.
-constexpr std::size_t windowLength = 1024;
+constexpr std::size_t firstWindowLength = 1024;
+constexpr std::chrono::milliseconds quickWindow{200};
 
 PCRE2_SPTR unitsOf(std::u16string_view text) {
     return reinterpret_cast<PCRE2_SPTR>(text.data());
@@ -235,13 +236,21 @@ bool Matcher::run(const Request& request, std::size_t start, std::uint32_t optio
 }
 
 /// The step limit holds for each starting place anew, so a search of a long text can still take
-/// very long. Trying a window of starting places at a time lets Ctrl-C end it.
+/// very long. Trying a window of starting places at a time lets Ctrl-C end it. The window grows
+/// while it is quickly done, because PCRE2 forgets between calls which places cannot match.
 bool Matcher::runInWindows(const Request& request) {
-    for (std::size_t start = request.start; start < request.text.size(); start += windowLength) {
-        pcre2_set_offset_limit(context_.get(), start + windowLength - 1);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastLook;
+    std::size_t length = firstWindowLength;
+    for (std::size_t start = request.start; start < request.text.size();) {
+        pcre2_set_offset_limit(context_.get(), start + length - 1);
         if (run(request, start, PCRE2_NOTEMPTY)) return true;
         utLongjmpIfInterruptPending();
         if (utIsInterruptPending()) break;
+
+        start += length;
+        const auto now = Clock::now();
+        if (now - std::exchange(lastLook, now) < quickWindow) length *= 2;
     }
     return false;
 }

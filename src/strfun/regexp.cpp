@@ -49,13 +49,13 @@ public:
         summary_.tokens.clear();
         std::size_t position = 0;
         while (!utIsInterruptPending() && pattern.match(text, position, results_)) {
-            summary_.matches.push_back(results_.whole());
+            position = results_.whole().end();
+            summary_.matches.push_back({results_.whole().offset, position});
             if (keepsTokens_) {
                 const RE_Token_Stack tokens = results_.tokens();
                 summary_.tokens.insert(summary_.tokens.end(), tokens.begin(), tokens.end());
             }
             if (!summary_.all) break;
-            position = results_.whole().end();
         }
         if (mayWarnOfNames_) checkNames(pattern);
         return summary_;

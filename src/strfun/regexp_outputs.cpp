@@ -22,16 +22,20 @@ kaArray* perMatch(const MatchSummary& summary, auto build) {
     return summary.all ? cellRow(summary.matches.size(), build) : build(0);
 }
 
+kaArray* textBetween(const MatchSummary& summary, std::size_t begin, std::size_t end) {
+    return kaCreateString_UTF16(summary.text.substr(begin, end - begin));
+}
+
 kaArray* tokenText(const MatchSummary& summary, const RE_Token& token) {
     return kaCreateString_UTF16(token.in(summary.text));
 }
 
 kaArray* buildStart(const MatchSummary& summary) {
-    return positionRow(summary.matches, [](const RE_Token& match) { return match.offset + 1; });
+    return positionRow(summary.matches, [](MatchRecord match) { return match.start + 1; });
 }
 
 kaArray* buildEnd(const MatchSummary& summary) {
-    return positionRow(summary.matches, &RE_Token::end);
+    return positionRow(summary.matches, &MatchRecord::end);
 }
 
 kaArray* buildTokenExtents(const MatchSummary& summary) {
@@ -49,7 +53,9 @@ kaArray* buildTokenExtents(const MatchSummary& summary) {
 
 kaArray* buildMatch(const MatchSummary& summary) {
     if (summary.matches.empty() && !summary.all) return kaCreateString("");
-    return perMatch(summary, [&](std::size_t i) { return tokenText(summary, summary.matches[i]); });
+    return perMatch(summary, [&](std::size_t i) {
+        return textBetween(summary, summary.matches[i].start, summary.matches[i].end);
+    });
 }
 
 kaArray* buildTokens(const MatchSummary& summary) {
@@ -79,9 +85,9 @@ kaArray* buildNames(const MatchSummary& summary) {
 kaArray* buildSplit(const MatchSummary& summary) {
     const auto& matches = summary.matches;
     return cellRow(matches.size() + 1, [&](std::size_t i) {
-        const std::size_t begin = i == 0 ? 0 : matches[i - 1].end();
-        const std::size_t end = i == matches.size() ? summary.text.size() : matches[i].offset;
-        return tokenText(summary, {begin, end - begin});
+        const std::size_t begin = i == 0 ? 0 : matches[i - 1].end;
+        const std::size_t end = i == matches.size() ? summary.text.size() : matches[i].start;
+        return textBetween(summary, begin, end);
     });
 }
 

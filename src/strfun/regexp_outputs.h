@@ -3,16 +3,23 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <string_view>
 
 #include "korvex/ka.h"
 #include "korvex/regex.h"
 
+/// A match, as offsets from 0: `end` is just past it.
+struct MatchRecord {
+    std::size_t start;
+    std::size_t end;
+};
+
 struct MatchSummary {
     std::u16string_view text;
     const RE_Tree* pattern = nullptr;
     bool all = true;  ///< False for 'once', whose outputs are not wrapped in a cell.
-    HostVector<RE_Token> matches;
+    std::deque<MatchRecord, utAllocator<MatchRecord>> matches;  ///< Grows without copying.
     HostVector<RE_Token> tokens;  ///< Of one match after another, when an output needs them.
 
     RE_Token_Stack tokensOf(std::size_t match) const {

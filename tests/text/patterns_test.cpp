@@ -104,7 +104,7 @@ TEST_F(Patterns, LongSearchesMissNothingAndCanBeInterrupted) {
 
     const utInterruptMode mode(utInterruptMode::Enabled);
     utInterruptState::SetInterruptPending(true);
-    EXPECT_THROW(RE_Tree("[ab]*[cd]").match(std::u16string(100'000, u'a')),
+    EXPECT_THROW(RE_Tree("(a|b)*[cd]").match(std::u16string(10'000, u'a')),
                  Vantrel::System::InterruptException);
 }
 
