@@ -1,6 +1,5 @@
 // Patterns and replacements. An input is a byte of options, then the pattern, the replacement and
 // the text, separated by NULs. No K code is run.
-#include <cstdlib>
 #include <string>
 
 #include "korvex/regex.h"
@@ -10,10 +9,6 @@
 
 namespace korvex::fuzz {
 namespace {
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 /// Answers every expression with its own code, and gives up before a search can take long.
 class EchoContext final : public RE_Context {

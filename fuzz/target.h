@@ -2,6 +2,7 @@
 // silenced, in a temporary current folder. A host error is a fine outcome, and may simply escape.
 #pragma once
 
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +16,11 @@ using test::textArray;
 using test::writeBytes;
 
 void fuzzOne(std::string_view input);
+
+/// Ends the run, as a finding, unless the condition holds.
+inline void require(bool condition) {
+    if (!condition) std::abort();
+}
 
 /// Takes the text up to the next NUL off the front of `input`, for targets with several arguments.
 inline std::string_view takeField(std::string_view& input) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "korvex/dispatcher.h"
 #include "korvex/ka.h"
 
 #include "dispatcher/source.h"
@@ -12,18 +13,6 @@
 namespace korvex::dispatcher {
 
 using Arguments = std::span<const kaArray* const>;
-
-/// In the order in which they hide each other.
-enum class FunctionKind {
-    Nested,
-    Subfunction,
-    Private,
-    ClassMethod,   ///< of the class system
-    FolderMethod,  ///< a file in `@class`
-    Builtin,
-    Constructor,  ///< of the class system
-    File,         ///< in the current folder, on the search path, or in a package of one of them
-};
 
 /// Something that a name can mean.
 struct Function {
@@ -37,6 +26,7 @@ struct Function {
     std::function<GatewayFunction> invoke;
     /// Of a class method: whether it takes a call that has an object of its class anywhere.
     std::function<bool(Arguments)> receives;
+    bool takes(Arguments arguments) const { return !receives || receives(arguments); }
 
     /// The code of a function in a K-file. A file is first read when this is asked for.
     const Context& code() const;

@@ -73,13 +73,20 @@ void addDefinitions(Functions& functions, std::string_view name, FunctionKind ki
     }
 }
 
+}  // namespace
+
 std::string privateFolderOf(const std::string& file) {
     const std::string folder = kpSeparatePathName(file).folder;
     if (kpSeparatePathName(folder).name == KPathConstants::privateFolder) return folder;
     return kpCombinePathName(folder, KPathConstants::privateFolder);
 }
 
-}  // namespace
+Functions findPrivateFunctions(std::string_view name, std::string_view folder) {
+    Functions found;
+    if (!syntax::isName(name)) return found;
+    addFiles(found, folder, {.kind = FunctionKind::Private, .name = std::string(name)});
+    return found;
+}
 
 Functions findLocalFunctions(std::string_view name, const Context& context) {
     Functions found;
@@ -92,8 +99,8 @@ Functions findLocalFunctions(std::string_view name, const Context& context) {
         addDefinitions(found, name, FunctionKind::Subfunction, context.source,
                        std::span(context.source->tree.root.children).subspan(1));
     }
-    addFiles(found, privateFolderOf(context.source->path),
-             {.kind = FunctionKind::Private, .name = std::string(name)});
+    std::ranges::move(findPrivateFunctions(name, privateFolderOf(context.source->path)),
+                      std::back_inserter(found));
     return found;
 }
 
@@ -188,7 +195,7 @@ const FunctionPtr* Callee::selectMethod(Arguments arguments) {
             known = methods_.emplace(className, first(findMethods(name_, className))).first;
         }
         const FunctionPtr& method = known->second;
-        if (method && (!method->receives || method->receives(arguments))) return &method;
+        if (method && method->takes(arguments)) return &method;
     }
     classesWithoutMethod_ |= classes & ~bitOf(ClassId::Object);
     return nullptr;

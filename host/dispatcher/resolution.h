@@ -13,6 +13,10 @@
 
 namespace korvex::dispatcher {
 
+/// The folder of the functions that only `file` and its neighbours can call.
+std::string privateFolderOf(const std::string& file);
+std::vector<FunctionPtr> findPrivateFunctions(std::string_view name, std::string_view folder);
+
 // A name is resolved in three steps. Each lists what it finds, the one that a call takes first.
 
 /// Nested functions, subfunctions and private functions.

@@ -5,12 +5,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "korvex/io.h"
 #include "korvex/ka.h"
 #include "korvex/kpath.h"
 
 #include "dispatcher/function.h"
 #include "syntax/parser.h"
+#include "syntax/source_file.h"
 
 namespace korvex::dispatcher {
 namespace {
@@ -33,17 +33,9 @@ SourcePtr parseSource(std::string path, std::string text) {
 }
 
 std::string readText(const std::string& path) {
-    const ioFile file = ioFopen(path, "r");
-    HostVector<char> text;
-    char block[4096];
-    while (const std::size_t count = file ? std::fread(block, 1, sizeof block, file.get()) : 0) {
-        text.insert(text.end(), block, block + count);
-    }
-    if (!file || std::ferror(file.get())) {
-        kaErrMsgIdAndTxt("KORVEX:unreadableFile", "Cannot read '%s': %s.", path.c_str(),
-                         std::strerror(errno));
-    }
-    return {text.begin(), text.end()};
+    if (auto text = syntax::readText(path)) return std::move(*text);
+    kaErrMsgIdAndTxt("KORVEX:unreadableFile", "Cannot read '%s': %s.", path.c_str(),
+                     std::strerror(errno));
 }
 
 /// Appends the functions from `definition` out to the one that `node` holds.

@@ -9,7 +9,6 @@ namespace korvex::interpreter {
 namespace {
 
 using dispatcher::Function;
-using dispatcher::FunctionKind;
 
 RunId lastRun = 0;
 

@@ -7,8 +7,6 @@
 namespace korvex::interpreter {
 namespace {
 
-using dispatcher::FunctionKind;
-
 ArrayPtr description(const std::string& function, const char* type, const std::string& file) {
     ArrayPtr record(kaCreateStructMatrix(1, 1, {}));
     kaSetField(record.get(), 0, "function", kaCreateString(function));

@@ -58,7 +58,7 @@ void Session::runFile(const std::string& path) {
     runTopLevel([&] {
         const auto code = mainContext(dispatcher::loadSource(kpFullPath(path).value_or(path)));
         const auto function = std::make_shared<dispatcher::Function>(dispatcher::Function{
-            .kind = dispatcher::FunctionKind::File, .name = code.name(), .loadedCode = code});
+            .kind = FunctionKind::File, .name = code.name(), .loadedCode = code});
         Values unused;
         collectOutputs(0, unused, [&](Outputs outputs) { callFunction(function, 0, {}, outputs); });
     });

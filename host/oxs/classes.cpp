@@ -6,7 +6,7 @@
 namespace oxs {
 namespace {
 
-std::map<std::string, std::shared_ptr<COSClass>, std::less<>> globalClasses;
+COSPackage::Classes globalClasses;
 std::map<std::string, COSPackage, std::less<>> packages;
 
 }  // namespace
@@ -26,6 +26,14 @@ const COSClass* COSClass::getClass(std::string_view name) {
     }
     const auto found = globalClasses.find(name);
     return found == globalClasses.end() ? nullptr : found->second.get();
+}
+
+std::vector<const COSClass*> COSClass::all() {
+    std::vector<const COSClass*> classes;
+    for (const auto& global : globalClasses) classes.push_back(global.second.get());
+    for (auto& package : packages)
+        for (const auto& member : package.second.classes()) classes.push_back(member.second.get());
+    return classes;
 }
 
 void COSClass::addGlobalClass(std::unique_ptr<COSClassInfo> info) {
@@ -77,13 +85,17 @@ void COSPackage::addClass(std::unique_ptr<COSClassInfo> info) {
     classes_.insert_or_assign(name, std::make_shared<COSClass>(fullName, std::move(info)));
 }
 
-const COSClass* COSPackage::findClass(std::string_view name) {
+const COSPackage::Classes& COSPackage::classes() {
     if (!isLoaded_) {
         // When loading fails, the next look-up tries again.
         info_->load(*this);
         isLoaded_ = true;
     }
-    const auto found = classes_.find(name);
+    return classes_;
+}
+
+const COSClass* COSPackage::findClass(std::string_view name) {
+    const auto found = classes().find(name);
     return found == classes_.end() ? nullptr : found->second.get();
 }
 

@@ -5,6 +5,18 @@
 
 #include "korvex/ka.h"
 
+/// What a name can mean, in the order in which they hide each other.
+enum class FunctionKind {
+    Nested,
+    Subfunction,
+    Private,
+    ClassMethod,   ///< of the class system
+    FolderMethod,  ///< a file in `@class`
+    Builtin,
+    Constructor,  ///< of the class system
+    File,         ///< in the current folder, on the search path, or in a package of one of them
+};
+
 /// Whether a function could have this name: no keyword, and any packages joined on with dots.
 bool kdIsValidFuncName(std::string_view name);
 

@@ -240,6 +240,8 @@ public:
     /// The class of that full name, such as "containers.Map"; null when there is none. It lives
     /// until it is removed and its last object is gone.
     static const COSClass* getClass(std::string_view name);
+    /// Every class, in a package or not.
+    static std::vector<const COSClass*> all();
     /// Adds a class outside any package, in place of any earlier one of its name.
     static void addGlobalClass(std::unique_ptr<COSClassInfo> info);
     static void removeGlobalClass(std::string_view name) noexcept;
@@ -283,9 +285,13 @@ public:
     /// The class of that short name, or null.
     const COSClass* findClass(std::string_view name);
 
+    using Classes = std::map<std::string, std::shared_ptr<COSClass>, std::less<>>;
+    /// By short name.
+    const Classes& classes();
+
 private:
     std::unique_ptr<COSPackageInfo> info_;
-    std::map<std::string, std::shared_ptr<COSClass>, std::less<>> classes_;
+    Classes classes_;
     bool isLoaded_ = false;
 };
 

@@ -1,0 +1,62 @@
+// K source: tokenized, parsed, analysed and searched for help, but never run.
+#include "korvex/analysis.h"
+
+#include "syntax/tokenizer.h"
+#include "target.h"
+
+namespace korvex::fuzz {
+namespace {
+
+void checkTokens(std::string_view source) {
+    const char* covered = source.data();
+    for (const syntax::Token& token : syntax::tokenize(source)) {
+        require(token.text.data() >= covered);
+        covered = token.text.data() + token.text.size();
+    }
+    require(covered <= source.data() + source.size());
+}
+
+/// Every number in the tables leads to a row, and every node is reached from its parent.
+void checkTables(const KTREE::Tables& tables) {
+    const auto isRowOf = [](const auto& table, int row) {
+        return row >= 0 && static_cast<std::size_t>(row) <= table.size();
+    };
+    int row = 0;
+    for (const KTREE::NodeRow& node : tables.nodes) {
+        ++row;
+        require(node.kind > 0 && node.kind < KTREE::errorKind && node.parent < row);
+        require(isRowOf(tables.symbols, node.symbol) && isRowOf(tables.strings, node.text));
+        int children = 0;
+        for (int child = node.firstChild; child != 0; ++children) {
+            require(child > row && isRowOf(tables.nodes, child));
+            require(tables.nodes[child - 1].parent == row);
+            child = tables.nodes[child - 1].nextSibling;
+        }
+        require(children == node.childCount);
+    }
+    for (const KTREE::SymbolRow& symbol : tables.symbols) {
+        require(symbol.name > 0 && isRowOf(tables.strings, symbol.name));
+        require(symbol.scope > 0 && isRowOf(tables.nodes, symbol.scope));
+    }
+}
+
+}  // namespace
+
+void fuzzOne(std::string_view input) {
+    checkTokens(input);
+
+    KTREE builder;
+    builder.lint_option("com");
+    const KTREE::Tables tables = builder.klint_text(input);
+    checkTables(tables);
+
+    const auto findings = KLINT::klint_text("f.k", input);
+    require(tables.nodes.empty() == (!findings.empty() && findings.front().id == "SYNTAX"));
+
+    static const Builtin help("help");
+    writeBytes("f.k", input);
+    help({textArray("f")});
+    help({textArray("f>g")});
+}
+
+}  // namespace korvex::fuzz
