@@ -18,7 +18,7 @@ namespace {
 constexpr int couldNotRun = W_EXITCODE(126, 0);
 
 /// What a terminal sends is meant for the command: the helper ignores it, and the command does not.
-constexpr int terminalSignals[] = {SIGINT, SIGQUIT, SIGWINCH, SIGTTOU};
+constexpr int terminalSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGWINCH};
 
 std::vector<char*> stringsOf(std::string& block) {
     std::vector<char*> strings;
@@ -51,11 +51,8 @@ public:
     void connect(int stream, int descriptor) {
         note(posix_spawn_file_actions_adddup2(&actions_, descriptor, stream));
     }
-    /// Makes the shell a job of its own, which gets the terminal's keys and signals.
-    void putInForeground(int terminal) {
-        flags_ |= POSIX_SPAWN_SETPGROUP;
-        note(posix_spawn_file_actions_addtcsetpgrp_np(&actions_, terminal));
-    }
+    /// Gives the shell a process group of its own, which no terminal's signals reach.
+    void detach() { flags_ |= POSIX_SPAWN_SETPGROUP; }
 
     /// Returns the process, or -1 with the reason in `errno`.
     pid_t start(std::string& command, char* const* environment) {
@@ -86,11 +83,17 @@ int waitFor(pid_t shell) {
         int status = 0;
         const pid_t child = retryInterrupted([&] { return waitpid(-1, &status, WUNTRACED); });
         if (child < 0) return couldNotRun;
-        if (child != shell) continue;
-        if (!WIFSTOPPED(status) || WSTOPSIG(status) != SIGTSTP) return status;
-        // The user has no way to come back to a suspended command, so it goes on at once.
-        if (killpg(shell, SIGCONT) != 0) kill(shell, SIGCONT);
+        // A command that Ctrl-Z suspended together with the host will be resumed with it.
+        if (child == shell && !(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP)) return status;
     }
+}
+
+/// Has the terminal send its signals to the helper's process group, which the commands share.
+/// The group of a session's leader cannot be suspended, so Ctrl-Z never strands a command.
+void controlTerminal(int slave) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    tcsetpgrp(slave, getpgrp());
 }
 
 int reportFailure(int stream, const std::string& action) {
@@ -103,7 +106,6 @@ int reportFailure(int stream, const std::string& action) {
 CommandRunner::CommandRunner(std::string slaveName, bool desktop)
     : slaveName_(std::move(slaveName)), desktop_(desktop) {
     for (const int signal : terminalSignals) std::signal(signal, SIG_IGN);
-    std::signal(SIGTSTP, SIG_IGN);
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGCHLD, SIG_DFL);
     sigset_t none;
@@ -129,20 +131,13 @@ int CommandRunner::run(Command command) {
     launch.connect(STDIN_FILENO, interactive ? output : nothing.get());
     launch.connect(STDOUT_FILENO, output);
     launch.connect(STDERR_FILENO, output);
-    if (interactive) {
-        // The helper leads the session: were it the shell, its exit would hang up its jobs.
-        setsid();
-        ioctl(slave.get(), TIOCSCTTY, 0);
-        launch.putInForeground(slave.get());
-    }
+    if (interactive) controlTerminal(slave.get());
+    if (interactive && background) launch.detach();
 
     const pid_t shell =
         launch.start(command.text, environment_ ? stringsOf(*environment_).data() : environ);
-    const int status = shell < 0
-                           ? reportFailure(slave.get(), "start /bin/sh in '" + command.folder + "'")
-                           : waitFor(shell);
-    if (interactive) tcsetpgrp(slave.get(), getpgrp());
-    return status;
+    if (shell < 0) return reportFailure(slave.get(), "start /bin/sh in '" + command.folder + "'");
+    return waitFor(shell);
 }
 
 /// Undoes whatever the last command did to the terminal.

@@ -43,6 +43,11 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    void awaitExit() const {
+        siginfo_t ending{};
+        waitid(P_PID, static_cast<id_t>(process_), &ending, WEXITED | WNOWAIT);
+    }
+
     bool editsLines() const {
         termios modes{};
         return tcgetattr(master_.get(), &modes) == 0 && (modes.c_lflag & ICANON);
@@ -70,6 +75,11 @@ TEST_F(Terminal, ControlCEndsTheCommandAndControlZDoesNotStrandIt) {
     EXPECT_TRUE(shows("Interrupt\r\nstatus 130"));
 }
 
+TEST_F(Terminal, AProgramThatSuspendsItselfGoesOn) {
+    type("!env --default-signal sh -c 'kill -TSTP $$; echo $((6 * 7))' | cat\n");
+    EXPECT_TRUE(shows("42"));
+}
+
 TEST_F(Terminal, KeysThatACommandLeftUnreadReachThePrompt) {
     type("!echo $((6 * 7)); until [ -e go ]; do sleep 0.01; done\n");
     ASSERT_TRUE(shows("42"));
@@ -87,10 +97,11 @@ TEST_F(Terminal, AnErrorLeavesTheModesAsTheyWere) {
     EXPECT_TRUE(editsLines());
 }
 
-TEST_F(Terminal, ABackgroundJobOutlivesItsShell) {
-    type("s = system('mkfifo go done; (read x <go; echo $((6 * 7)) >done) &');\n");
-    type("!echo >go; cat done\n");
-    EXPECT_TRUE(shows("42"));
+TEST_F(Terminal, ABackgroundJobOutlivesKorvex) {
+    run("s = system('mkfifo go done');");
+    type("!(read x <go; printf alive >done) &\nquit\n");
+    awaitExit();
+    expectCases({{"[s, o] = system('timeout 30 sh -c \"echo >go; cat done\"'); o", "'alive'"}});
 }
 
 TEST_F(Terminal, MovefileAsksNoQuestion) {
