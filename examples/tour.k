@@ -82,3 +82,45 @@ catch
     fprintf('Caught: %s\n', lasterr);
 end
 warning(before);
+
+% ---- The file system ----
+fprintf('---- The file system ----\n');
+
+% Work in a fresh folder. cd returns the one that it leaves.
+[status, scratch] = system('mktemp -d');
+assert(status == 0);
+scratch = strtrim(scratch);
+origin = cd(scratch);
+
+% Any character can be part of a name. Only a star that you type is special.
+mkdir('drafts/old')
+status = system('echo one > "drafts/it''s.txt"; echo two > drafts/notes.txt');
+copyfile('drafts/*.txt', 'backup')
+dir backup
+entry = dir('backup/notes.txt');
+assert(entry.bytes == 4 && ~entry.isdir);
+
+% With outputs, a failure is an answer and not an error.
+fileattrib('backup/notes.txt', '-w')
+[ok, message, id] = movefile('drafts/notes.txt', 'backup');
+fprintf('%d %s\n', ok, id);
+assert(movefile('drafts/notes.txt', 'backup', 'f'));
+
+delete drafts/*.txt
+cd(origin);
+rmdir(scratch, 's')
+
+% ---- The shell, clocks and counters ----
+fprintf('---- The shell, clocks and counters ----\n');
+
+% A line that starts with ! goes to the shell. system also returns the status and the output.
+!echo Hello from the shell
+started = tic;
+[status, output] = system('printf "%s-" a b; exit 3')
+assert(toc(started) > 0);
+
+% What does a piece of code take from the heap?
+feature('mtic');
+block = zeros(100);
+usage = feature('mtoc');
+assert(usage.LargestAllocated >= 8 * numel(block));
