@@ -84,9 +84,9 @@ ArrayPtr gatherSparse(const kaArray* sparse, std::span<const std::size_t> positi
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const std::size_t column = positions[i] / height;
         const auto inColumn = rows.subspan(starts[column], starts[column + 1] - starts[column]);
-        const auto found = std::ranges::equal_range(inColumn, positions[i] % height);
-        if (found.empty()) continue;
-        entries.push_back({i, stored[static_cast<std::size_t>(&found[0] - rows.data())]});
+        const auto found = std::ranges::lower_bound(inColumn, positions[i] % height);
+        if (found == inColumn.end() || *found != positions[i] % height) continue;
+        entries.push_back({i, stored[static_cast<std::size_t>(&*found - rows.data())]});
     }
     return createSparse(shape, kaGetClassID(sparse), std::move(entries));
 }
