@@ -1,0 +1,98 @@
+// Characters in files of every character set.
+
+#include <random>
+
+#include "korvex/unicode.h"
+
+#include "file_fixture.h"
+
+namespace korvex::test {
+namespace {
+
+using Encodings = FileTest;
+
+struct Sample {
+    std::string encoding, character, bytes;
+};
+
+const Sample samples[] = {
+    {"windows-1250", "ő", "\xF5"},     {"windows-1251", "Ж", "\xC6"},
+    {"windows-1252", "€", "\x80"},     {"windows-1253", "λ", "\xEB"},
+    {"windows-1254", "ğ", "\xF0"},     {"windows-1257", "ā", "\xE2"},
+    {"windows-932", "表", "\x95\x5C"}, {"windows-936", "中", "\xD6\xD0"},
+    {"windows-949", "한", "\xC7\xD1"}, {"windows-950", "中", "\xA4\xA4"},
+    {"Shift_JIS", "あ", "\x82\xA0"},   {"utf-8", "€", "\xE2\x82\xAC"},
+    {"ISO-8859-1", "é", "\xE9"},       {"ISO-8859-2", "ő", "\xF5"},
+    {"ISO-8859-3", "ĉ", "\xE6"},       {"ISO-8859-4", "ā", "\xE0"},
+    {"ISO-8859-9", "ğ", "\xF0"},       {"ISO-8859-13", "ā", "\xE2"},
+    {"ISO-8859-15", "€", "\xA4"},      {"US-ASCII", "~", "~"},
+    {"EUC-JP", "あ", "\xA4\xA2"},      {"GBK", "中", "\xD6\xD0"},
+    {"Big5", "中", "\xA4\xA4"},
+};
+
+TEST_F(Encodings, ThatAreSupportedWriteAndReadWithoutAWarning) {
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.encoding);
+        run("e = '" + sample.encoding + "'; c = '" + sample.character + "';");
+        expectCases({
+            {"f = fopen('data', 'w+', 'n', e); fwrite(f, ['a' c 10 c 'b'], 'char')", "5"},
+            {"fseek(f, 0, -1); {fgets(f), ftell(f), fread(f, [1 Inf], '*char')}",
+             "{['a' c 10], " + std::to_string(sample.bytes.size() + 2) + ", [c 'b']}"},
+        });
+        EXPECT_EQ(readFile("data"), "a" + sample.bytes + "\n" + sample.bytes + "b");
+    }
+}
+
+TEST_F(Encodings, ThatAreOnlyKnownWarnAndWork) {
+    expectCases({
+        {"f = holding([], 'w', 'n', 'UTF-16');", warns("KORVEX:iofun:UnsupportedEncoding")},
+        {"[fwrite(f, 'a€', 'char') contents(f)]", "[2, 97 0 172 32]"},
+        // The byte-order mark says little-endian, which must outlast the surrogate pair.
+        {"f = holding([255 254 61 216 0 222 10 0 98 0], 'r', 'n', 'UTF-16');"
+         "{double(fgets(f)), fgets(f)}",
+         warns("KORVEX:iofun:UnsupportedEncoding", "{[26 10], 'b'}")},
+    });
+}
+
+TEST_F(Encodings, SubstituteWhatTheyCannotExpress) {
+    const auto read = [](const std::string& bytes) {
+        return "f = holding(" + bytes + "); fread(f, [1 Inf], 'char')";
+    };
+    expectCases({
+        {read("[240 159 152 128 97]"), "[26 97]"},
+        {read("[97 226 130]"), "[97 65533]"},
+        {"f = holding([233 10 88]); {double(fgets(f)), fgets(f)}", "{[65533 10], 'X'}"},
+        {"f = holding([], 'w', 'n', 'US-ASCII'); [fwrite(f, 'é😀a', 'char') contents(f)]",
+         "[4, 26 26 97]"},
+        {"f = holding([], 'w'); fwrite(f, 55357, 'char'); fwrite(f, [56832 97], 'char');"
+         "contents(f)",
+         "[240 159 152 128 97]"},
+    });
+}
+
+// However reading is cut into calls, no byte of a damaged file is lost or read twice.
+TEST_F(Encodings, DecodeAnyBytesAsTheConverterDoesAtOnce) {
+    std::mt19937 random(1);
+    std::string bytes(5000, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random() % 4 == 0 ? 0x8F : random());
+    writeFile("data", bytes);
+
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.encoding);
+        std::u16string expected =
+            Vantrel::I18N::UnicodeConverterX::getThreadSpecific(sample.encoding).toUnicode(bytes);
+        std::erase_if(expected, [](char16_t unit) { return (unit & 0xFC00) == 0xDC00; });
+        for (char16_t& unit : expected) unit = (unit & 0xFC00) == 0xD800 ? 0x1A : unit;
+
+        for (const std::string next : {"fread(f, [1 Inf], '*char')", "fread(f, 1, '*char')",
+                                       "fread(f, [1 3], '*char')", "fgets(f)"}) {
+            const ArrayPtr text =
+                valueOf("f = fopen('data', 'r', 'n', '" + sample.encoding +
+                        "'); s = ''; while ~feof(f), s = [s " + next + "]; end; fclose(f); s");
+            EXPECT_TRUE(kaGetChars(text) == expected) << next;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvex::test
