@@ -94,7 +94,7 @@ void TcodnStream::findPlainBytes() {
 const char* TcodnStream::encodingName() const {
     UErrorCode status = U_ZERO_ERROR;
     const char* ownName = ucnv_getName(converter_.get(), &status);
-    for (const char* standard : {"MIME", "IANA", "WINDOWS"}) {
+    for (const char* standard : {"MIME", "IANA", "JAVA"}) {
         status = U_ZERO_ERROR;
         if (const char* name = ucnv_getStandardName(ownName, standard, &status)) return name;
     }
