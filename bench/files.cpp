@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "korvex/io.h"
@@ -87,8 +86,9 @@ public:
     }
 
     void run() override {
-        answer_ = Builtin("fread")({OpenFile("doubles", "r"),
-                                    numberArray(static_cast<double>(count_)), textArray("*double")});
+        answer_ =
+            Builtin("fread")({OpenFile("doubles", "r"), numberArray(static_cast<double>(count_)),
+                              textArray("*double")});
     }
 
     void runBaseline() override {

@@ -124,3 +124,23 @@ feature('mtic');
 block = zeros(100);
 usage = feature('mtoc');
 assert(usage.LargestAllocated >= 8 * numel(block));
+
+% ---- Files ----
+fprintf('---- Files ----\n');
+
+% A file has a byte order and a character set. This one holds a line, a number and packed bits.
+fid = fopen('korvex_tour.bin', 'w+', 'big-endian', 'ISO-8859-1');
+fwrite(fid, ['Café' 10], 'char');
+fwrite(fid, -2, 'int16');
+fwrite(fid, [1 2 3 4], 'ubit4');
+
+% Read it back as it was written, then look at its last four bytes.
+fseek(fid, 0, 'bof');
+assert(isequal(fgets(fid), ['Café' 10]));
+number = fread(fid, 1, '*int16')
+nibbles = fread(fid, [2 Inf], 'ubit4')
+fseek(fid, -4, 'eof');
+fprintf('%02X ', fread(fid));
+fprintf('%s\n', ferror(fid));
+fclose(fid);
+delete('korvex_tour.bin');

@@ -104,13 +104,13 @@ bool vlAbsFile::feof() {
 
 // ---- Lines --------------------------------------------------------------------------------------
 
-vlAbsFile::Line vlAbsFile::fgets(std::size_t maxChars) {
+fileStream::Line vlAbsFile::fgets(std::size_t maxChars) {
     if (!beginByteAccess()) return {ArrayPtr(kaCreateString("")), 0};
 
-    OutputBuffer chars(ClassId::Char);
-    const std::size_t terminatorLength = stream_->readLine(maxChars, chars);
-    probeReadFailure(chars.count() == 0);
-    if (chars.count() != 0) return {ArrayPtr(chars.makeRowArray()), terminatorLength};
+    fileStream::Line line = stream_->readLine(maxChars);
+    const bool nothingRead = kaIsEmpty(line.text);
+    probeReadFailure(nothingRead);
+    if (!nothingRead) return line;
 
     // A failure must end a loop over the lines, as the end of the file does.
     const bool noMore = stream_->atEof() || stream_->error() != IoStatus::Ok;

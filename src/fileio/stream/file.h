@@ -60,11 +60,8 @@ public:
     bool fseek(const kaArray* offset, SeekOrigin origin);
     bool feof();
 
-    struct Line {
-        ArrayPtr text;                 ///< The double -1 when there is nothing more to read.
-        std::size_t terminatorLength;  ///< How many of the last characters end the line.
-    };
-    Line fgets(std::size_t maxChars);
+    /// In place of a text, the line is the double -1 when there is nothing more to read.
+    fileStream::Line fgets(std::size_t maxChars);
 
     ReadResult fread(const SizeAttribute& size, const PrecisionString& precision,
                      std::uint64_t skip);

@@ -30,10 +30,6 @@ ssize_t retrying(Call call) {
     }
 }
 
-bool isLineEnd(char16_t c) {
-    return c == u'\n' || c == u'\r';
-}
-
 }  // namespace
 
 fileStream::fileStream(int descriptor, Converter converter, const FilePermission& permission)
@@ -111,28 +107,6 @@ std::size_t fileStream::read(std::size_t count, void* buffer, std::size_t elemSi
         got += more;
     }
     return got / elemSize;
-}
-
-std::size_t fileStream::readLine(std::size_t maxChars, OutputBuffer& chars) {
-    std::size_t taken = 0;
-    std::size_t terminatorLength = 0;
-    while (taken < maxChars && terminatorLength == 0) {
-        const auto next = readChar();
-        if (!next) return 0;
-        chars.append(next->unit);
-        if (++taken % largestReadAhead == 0) utLongjmpIfInterruptPending();
-        if (isLineEnd(next->unit)) terminatorLength = 1;
-    }
-    if (terminatorLength == 1 && taken < maxChars) {
-        const char16_t first = chars.elements<char16_t>().back();
-        if (const auto second =
-                readCharIf([=](char16_t c) { return isLineEnd(c) && c != first; })) {
-            chars.append(*second);
-            terminatorLength = 2;
-        }
-    }
-    if (taken != 0) peek();
-    return terminatorLength;
 }
 
 // ---- Writing ------------------------------------------------------------------------------------

@@ -29,10 +29,14 @@ public:
     std::optional<std::int64_t> scanSigned(const ScanItem& item, int base) override;
     std::optional<std::uint64_t> scanUnsigned(const ScanItem& item, int base) override;
 
-    /// Appends a line and its terminator (LF, CR, CR LF or LF CR) to a char buffer, or `maxChars`
-    /// characters of it. Returns the length of the terminator. Looks one byte further, so that
-    /// `atEof` is true after the last line.
-    std::size_t readLine(std::size_t maxChars, OutputBuffer& chars);
+    struct Line {
+        ArrayPtr text;
+        std::size_t terminatorLength;  ///< How many of the last characters end the line.
+    };
+
+    /// A char row of the next line with its terminator (LF, CR, CR LF or LF CR), or of `maxChars`
+    /// characters of it. Looks one byte further, so that `atEof` is true after the last line.
+    Line readLine(std::size_t maxChars);
 
     /// The offset of the next byte that is read or written; nothing in a pipe.
     virtual std::optional<std::int64_t> getPosition();
@@ -69,6 +73,8 @@ private:
     std::optional<std::int64_t> seek(std::int64_t offset, int origin);
     bool startWriting();
     void dropInput();
+    std::optional<Line> takePlainLine(std::size_t maxChars);
+    Line decodeLine(std::size_t maxChars);
 
     int descriptor_;
     const FilePermission& permission_;

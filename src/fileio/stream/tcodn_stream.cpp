@@ -94,11 +94,13 @@ void TcodnStream::findPlainBytes() {
 const char* TcodnStream::encodingName() const {
     UErrorCode status = U_ZERO_ERROR;
     const char* ownName = ucnv_getName(converter_.get(), &status);
-    for (const char* standard : {"MIME", "IANA", "JAVA"}) {
-        status = U_ZERO_ERROR;
-        if (const char* name = ucnv_getStandardName(ownName, standard, &status)) return name;
-    }
-    return ownName;
+    const auto nameIn = [&](const char* standard, const char* fallback) {
+        const char* name = ucnv_getStandardName(ownName, standard, &status);
+        return name ? name : fallback;
+    };
+    // A registered character set goes by its preferred name, and a code page by its number.
+    const char* registered = nameIn("IANA", nullptr);
+    return registered ? nameIn("MIME", registered) : nameIn("WINDOWS", ownName);
 }
 
 void TcodnStream::setConversionError(UErrorCode status) {

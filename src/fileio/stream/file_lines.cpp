@@ -1,0 +1,65 @@
+// The lines of a file.
+
+#include <algorithm>
+
+#include "fileio/stream/file_stream.h"
+
+namespace Vantrel::FileIO {
+namespace {
+
+constexpr std::size_t charsBetweenInterruptPolls = 1 << 16;
+
+bool isLineEnd(char16_t c) {
+    return c == u'\n' || c == u'\r';
+}
+
+/// Whether the two are one terminator, and not the ends of two lines.
+bool formPair(char16_t first, char16_t second) {
+    return isLineEnd(second) && second != first;
+}
+
+}  // namespace
+
+fileStream::Line fileStream::readLine(std::size_t maxChars) {
+    auto line = takePlainLine(maxChars);
+    if (!line) line = decodeLine(maxChars);
+    if (!kaIsEmpty(line->text)) peek();
+    return std::move(*line);
+}
+
+/// The usual line lies in the window and needs no decoding, so it goes straight into its array.
+std::optional<fileStream::Line> fileStream::takePlainLine(std::size_t maxChars) {
+    const std::string_view bytes = window().substr(0, maxChars);
+    const auto stop =
+        std::ranges::find_if(bytes, [this](char c) { return !isPlain(c) || isLineEnd(c); });
+    if (bytes.end() - stop < 2 || !isPlain(stop[0]) || !isPlain(stop[1])) return std::nullopt;
+
+    const std::size_t terminatorLength = formPair(stop[0], stop[1]) ? 2 : 1;
+    const std::string_view line(bytes.begin(), stop + terminatorLength);
+    ArrayPtr text(kaCreateUninitNumericArray({1, line.size()}, ClassId::Char));
+    std::ranges::copy(line, kaWritableElements<char16_t>(text.get()).begin());
+    consume(line.size());
+    return Line{std::move(text), terminatorLength};
+}
+
+fileStream::Line fileStream::decodeLine(std::size_t maxChars) {
+    OutputBuffer chars(ClassId::Char);
+    std::size_t terminatorLength = 0;
+    while (chars.count() < maxChars && terminatorLength == 0) {
+        const auto next = readChar();
+        if (!next) break;
+        chars.append(next->unit);
+        if (isLineEnd(next->unit)) terminatorLength = 1;
+        if (chars.count() % charsBetweenInterruptPolls == 0) utLongjmpIfInterruptPending();
+    }
+    if (terminatorLength == 1 && chars.count() < maxChars) {
+        const char16_t first = chars.elements<char16_t>().back();
+        if (const auto second = readCharIf([first](char16_t c) { return formPair(first, c); })) {
+            chars.append(*second);
+            terminatorLength = 2;
+        }
+    }
+    return {ArrayPtr(chars.makeRowArray()), terminatorLength};
+}
+
+}  // namespace Vantrel::FileIO
