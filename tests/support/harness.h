@@ -52,6 +52,22 @@ public:
     std::string errors;
 };
 
+/// Counts the blocks of the host heap that are allocated, less those released, while it lives.
+class LiveBlocks final : utMemAllocatorHook {
+public:
+    LiveBlocks() { utInstallMemAllocatorHook(*this); }
+    LiveBlocks(const LiveBlocks&) = delete;
+    ~LiveBlocks() override { utUninstallMemAllocatorHook(*this); }
+
+    long count() const { return count_; }
+
+private:
+    void noteAllocation(void*) noexcept override { ++count_; }
+    void noteRelease(void*) noexcept override { --count_; }
+
+    long count_ = 0;
+};
+
 /// An export of the loaded library, or null.
 void* librarySymbol(const char* name);
 /// The library's table, as the host gets it.

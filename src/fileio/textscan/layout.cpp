@@ -1,0 +1,144 @@
+#include "fileio/textscan/layout.h"
+
+namespace Vantrel::FileIO {
+namespace {
+
+/// The end of the first line decides. A lone CR only counts when no CR LF follows it closely.
+std::string determineEndOfLine(TextscanStream& source) {
+    constexpr std::size_t reach = 4094;
+    source.mark();
+    int byte = source.byteAt(0);
+    for (; byte != TextscanStream::endOfData && byte != '\r' && byte != '\n';
+         byte = source.byteAt(0)) {
+        source.skip(1);
+    }
+
+    std::string endOfLine = byte == '\r' ? "\r" : "\n";
+    for (std::size_t i = 1; endOfLine == "\r" && i <= reach; ++i) {
+        if (source.byteAt(i) == TextscanStream::endOfData) break;
+        if (source.byteAt(i) != '\n') continue;
+        if (source.byteAt(i - 1) == '\r') endOfLine = "\r\n";
+        break;
+    }
+    source.rewind();
+    return endOfLine;
+}
+
+}  // namespace
+
+TextLayout::TextLayout(const TextscanOptions& options, TextscanStream& source)
+    : options_(options), source_(source) {
+    reconcile(options.endOfLine ? *options.endOfLine : determineEndOfLine(source));
+}
+
+void TextLayout::reconcile(const std::string& endOfLine) {
+    lineEnds_ = CharSet(endOfLine);
+    hasCrLf_ = endOfLine == "\r\n";
+
+    // A line feed among the delimiters stands for the line end, whichever kind the data has.
+    const bool delimiterIsLineEnd = options_.delimiter == "\n";
+    delimiters_ = CharSet(delimiterIsLineEnd && endOfLine == "\r" ? endOfLine : options_.delimiter);
+    if (hasCrLf_ && delimiters_.contains(U'\n')) delimiters_ = delimiters_ + lineEnds_;
+
+    const CharSet blanks(defaultWhiteSpace);
+    whiteSpace_ = options_.whiteSpace ? CharSet(*options_.whiteSpace) : blanks;
+    if (options_.whiteSpace && whiteSpace_.intersects(delimiters_)) {
+        kaWarningMsgIdAndTxt("KORVEX:textscan:DelimiterSpaceConflict",
+                             "Characters can not be used in both whitespace and delimiter lists.\n"
+                             "Removing delimiter chars from whitespace list.\n");
+        whiteSpace_ = whiteSpace_ - delimiters_;
+    }
+
+    filler_ = whiteSpace_ - delimiters_;
+    if (options_.whiteSpace && !options_.delimiter.starts_with(' '))
+        filler_ = filler_ + CharSet(" ");
+    if (!whiteSpace_.empty()) stringFiller_ = filler_;
+    if (!delimiterIsLineEnd) rowFiller_ = lineEnds_ - delimiters_;
+    if (!delimiters_.empty() && !whiteSpace_.empty()) indentation_ = blanks - delimiters_;
+
+    separators_ = delimiters_ + lineEnds_;
+    if (!delimiters_.empty()) {
+        stringEnds_ = separators_;
+    } else if (!whiteSpace_.empty()) {
+        stringEnds_ = whiteSpace_ + lineEnds_;
+    }
+}
+
+void TextLayout::skipHeaderLines() {
+    for (std::size_t line = 0; line < options_.headerLines && !source_.atEnd(); ++line) {
+        skipToLineEnd();
+        skipLineEnd();
+    }
+}
+
+void TextLayout::skipToRow(const TextscanItem& next) {
+    skipFiller(next, Place::RowStart);
+    while (indentation_.contains(source_.charAt(0))) source_.skip(1);
+    if (options_.multipleDelimitersAsOne) consumeDelimiters();
+}
+
+bool TextLayout::skipToField(const TextscanItem& next) {
+    if (delimiters_.empty()) {
+        if (next.kind == TextscanItem::Kind::Literal || !whiteSpace_.empty()) {
+            skipFiller(next, Place::InLine);
+        }
+        return false;
+    }
+    skipFiller(next, Place::InLine);
+    const bool newLine = consumeDelimiters();
+    skipFiller(next, newLine ? Place::LineStart : Place::InLine);
+    return newLine;
+}
+
+inline void TextLayout::skipFiller(const TextscanItem& next, Place place) {
+    const CharSet& filler = next.isString() ? stringFiller_ : filler_;
+    while (next.kind != TextscanItem::Kind::Literal || !source_.startsWith(next.text)) {
+        if (!options_.commentStart.empty() && skipComment(place)) continue;
+        const Utf8Char c = source_.charAt(0);
+        if (!filler.contains(c) && !(place == Place::RowStart && rowFiller_.contains(c))) return;
+        source_.skip(c.size);
+    }
+}
+
+bool TextLayout::skipComment(Place place) {
+    if (!source_.startsWith(options_.commentStart)) return false;
+    source_.skip(options_.commentStart.size());
+
+    if (options_.commentEnd.empty()) {
+        skipToLineEnd();
+        // After a field, the line end is still needed to end the row.
+        if (place != Place::InLine) skipLineEnd();
+        return true;
+    }
+    for (; !source_.startsWith(options_.commentEnd); source_.skip(1)) {
+        if (!source_.atEnd()) continue;
+        kaWarningMsgIdAndTxt("KORVEX:textscan:SkipComments",
+                             "Unterminated comment found.  Remainder of file ignored.");
+        return true;
+    }
+    source_.skip(options_.commentEnd.size());
+    return true;
+}
+
+void TextLayout::skipToLineEnd() {
+    for (Utf8Char c = source_.charAt(0); c && !lineEnds_.contains(c); c = source_.charAt(0)) {
+        source_.skip(c.size);
+    }
+}
+
+void TextLayout::skipLineEnd() {
+    source_.skip(hasCrLf_ && source_.startsWith("\r\n") ? 2 : source_.charAt(0).size);
+}
+
+/// Passes one delimiter, or a run of them; returns whether the last was a line end.
+inline bool TextLayout::consumeDelimiters() {
+    bool newLine = false;
+    for (Utf8Char c = source_.charAt(0); delimiters_.contains(c); c = source_.charAt(0)) {
+        newLine = lineEnds_.contains(c);
+        newLine ? skipLineEnd() : source_.skip(c.size);
+        if (!options_.multipleDelimitersAsOne) break;
+    }
+    return newLine;
+}
+
+}  // namespace Vantrel::FileIO

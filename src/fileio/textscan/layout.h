@@ -1,0 +1,61 @@
+// How the data is divided: what stands between fields, and between rows.
+#pragma once
+
+#include <string>
+
+#include "fileio/textscan/char_set.h"
+#include "fileio/textscan/format.h"
+#include "fileio/textscan/options.h"
+#include "fileio/textscan/source.h"
+
+namespace Vantrel::FileIO {
+
+/// Reconciles delimiter, white space and end of line, and moves the source over everything that is
+/// not a field. Each skip takes the item that is to be read next.
+class TextLayout {
+public:
+    /// Looks at the data for its end of line, unless the options give one.
+    TextLayout(const TextscanOptions& options, TextscanStream& source);
+
+    void skipHeaderLines();
+    void skipToRow(const TextscanItem& next);
+    /// Returns whether it passed a delimiter that also ends a line.
+    bool skipToField(const TextscanItem& next);
+
+    /// The characters that end a line, and whether they come as the pair CR LF.
+    const CharSet& lineEnds() const { return lineEnds_; }
+    bool hasCrLf() const { return hasCrLf_; }
+    /// Where a field would begin, these mean that it is empty.
+    const CharSet& separators() const { return separators_; }
+    /// These end a %s field.
+    const CharSet& stringEnds() const { return stringEnds_; }
+
+private:
+    enum class Place { InLine, LineStart, RowStart };
+
+    void reconcile(const std::string& endOfLine);
+    void skipFiller(const TextscanItem& next, Place place);
+    bool skipComment(Place place);
+    void skipToLineEnd();
+    void skipLineEnd();
+    bool consumeDelimiters();
+
+    const TextscanOptions& options_;
+    TextscanStream& source_;
+
+    CharSet lineEnds_;
+    CharSet delimiters_;
+    CharSet whiteSpace_;
+    CharSet separators_;
+    CharSet stringEnds_;
+    /// What is passed over before a string, and before any other item.
+    CharSet stringFiller_;
+    CharSet filler_;
+    /// What is passed over as well at the start of a row: the ends of empty lines, then
+    /// indentation.
+    CharSet rowFiller_;
+    CharSet indentation_;
+    bool hasCrLf_ = false;
+};
+
+}  // namespace Vantrel::FileIO

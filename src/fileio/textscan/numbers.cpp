@@ -1,0 +1,95 @@
+#include "fileio/textscan/numbers.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "korvex/ut.h"
+
+namespace Vantrel::FileIO {
+namespace {
+
+constexpr std::array<double, 16> powersOfTen{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+bool isSign(int byte) {
+    return byte == '+' || byte == '-';
+}
+
+/// The digits of a number, without regard to its decimal point.
+struct Digits {
+    std::uint64_t value = 0;
+    std::size_t count = 0;
+    bool overflowed = false;
+
+    /// Adds those from `offset` up to `limit` at most, and returns where they end.
+    std::size_t scan(TextscanStream& source, std::size_t offset, std::size_t limit) {
+        for (; offset < limit; ++offset, ++count) {
+            const auto digit = static_cast<unsigned>(source.byteAt(offset) - '0');
+            if (digit > 9) break;
+            overflowed |= __builtin_mul_overflow(value, 10u, &value);
+            overflowed |= __builtin_add_overflow(value, digit, &value);
+        }
+        return offset;
+    }
+};
+
+ScannedNumber peekSpecialValue(TextscanStream& source, std::size_t width) {
+    const bool negative = source.byteAt(0) == '-';
+    const std::size_t size = negative ? 4 : 3;
+    if (width < size || source.byteAt(size - 1) == TextscanStream::endOfData) return {};
+
+    const std::string_view word = source.peekChars(size).substr(negative);
+    if (word == "Inf" || word == "inf") return {negative ? -HUGE_VAL : HUGE_VAL, size};
+    if (!negative && (word == "NaN" || word == "nan" || word == "Nan" || word == "naN")) {
+        return {std::numeric_limits<double>::quiet_NaN(), size};
+    }
+    return {};
+}
+
+/// The number with the exponent that follows its first `size` bytes; nothing when none does.
+std::optional<ScannedNumber> withExponent(TextscanStream& source, std::size_t size,
+                                          const NumberSyntax& syntax) {
+    const Utf8Char letter = source.charAt(size);
+    if (size + 2 > syntax.width || !syntax.exponentLetters.contains(letter)) return std::nullopt;
+
+    const std::size_t start = size + letter.size;
+    Digits exponent;
+    const std::size_t end =
+        exponent.scan(source, start + isSign(source.byteAt(start)), syntax.width + letter.size - 1);
+    if (exponent.count == 0) return std::nullopt;
+
+    const std::string_view text = source.peekChars(end);
+    if (letter.code == 'e' || letter.code == 'E') return ScannedNumber{ut_strtod(text).value, end};
+    return ScannedNumber{ut_strtod(std::string(text).replace(size, letter.size, "e")).value, end};
+}
+
+}  // namespace
+
+ScannedNumber peekNumber(TextscanStream& source, const NumberSyntax& syntax) {
+    const int first = source.byteAt(0);
+    Digits digits;
+    std::size_t size = digits.scan(source, isSign(first), syntax.width);
+    const std::size_t wholeDigits = digits.count;
+    if (size < syntax.width && source.byteAt(size) == '.') {
+        ++size;
+        size = digits.scan(source, size, size + std::min(syntax.precision, syntax.width - size));
+    }
+    if (digits.count == 0) return peekSpecialValue(source, syntax.width);
+    if (const auto number = withExponent(source, size, syntax)) return *number;
+
+    ScannedNumber number{.size = size};
+    if (digits.count == wholeDigits && !digits.overflowed) number.digits = digits.value;
+    if (digits.count < powersOfTen.size()) {
+        // Both operands are exact, so their quotient is correctly rounded.
+        const double magnitude =
+            static_cast<double>(digits.value) / powersOfTen[digits.count - wholeDigits];
+        number.value = first == '-' ? -magnitude : magnitude;
+    } else {
+        number.value = ut_strtod(source.peekChars(size)).value;
+    }
+    return number;
+}
+
+}  // namespace Vantrel::FileIO

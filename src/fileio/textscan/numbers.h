@@ -1,0 +1,29 @@
+// The numbers of textscan's data.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "fileio/textscan/source.h"
+
+namespace Vantrel::FileIO {
+
+struct ScannedNumber {
+    double value = 0;
+    /// The bytes of its text; 0 when there is no number.
+    std::size_t size = 0;
+    /// The magnitude of a plain integer, which a double may not hold exactly.
+    std::optional<std::uint64_t> digits;
+};
+
+struct NumberSyntax {
+    std::size_t width;
+    std::size_t precision;
+    const CharSet& exponentLetters;
+};
+
+/// The real number, Inf or NaN that comes next in the source. Nothing is skipped.
+ScannedNumber peekNumber(TextscanStream& source, const NumberSyntax& syntax);
+
+}  // namespace Vantrel::FileIO

@@ -1,0 +1,81 @@
+// The reader behind the textscan builtin.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fileio/textscan/column.h"
+#include "fileio/textscan/layout.h"
+
+namespace Vantrel::FileIO {
+
+/// Applies a format to the source again and again, and collects what it reads in columns.
+class Textscan {
+public:
+    /// How many rows to read; nothing for all.
+    using RowCount = std::optional<std::uint64_t>;
+
+    Textscan(const TextscanOptions& options, TextscanStream& source);
+
+    /// Returns the cell of results. An empty format reads as many numbers a row as the data has.
+    kaArray* read(std::string format, RowCount rows);
+
+private:
+    enum class Status { Read, Mismatch, BufferOverflow };
+
+    /// The bytes and the characters of a field.
+    struct Extent {
+        std::size_t bytes = 0;
+        std::size_t characters = 0;
+    };
+
+    std::string buildFormat(RowCount& rows);
+    std::size_t countFields();
+
+    void readRows(RowCount rows);
+    /// False when reading is to end.
+    bool readRow(std::uint64_t row);
+    void handleError(Status status, std::uint64_t row, std::size_t position);
+
+    // These store what they read in `column`, which is null for an item without output.
+    Status readField(const TextscanItem& item, TextscanColumn* column);
+    Status readNumber(const TextscanItem& item, TextscanColumn* column);
+    Status readLiteral(const TextscanItem& item);
+    Status readQuoted(const TextscanItem& item, TextscanColumn* column);
+    Status readNegatedSet(const TextscanItem& item, TextscanColumn* column);
+    Status takeText(Extent extent, std::size_t minimum, TextscanColumn* column);
+
+    /// The run of at most `width` characters that comes next and that `accepts` holds for.
+    template <class Predicate>
+    Extent measure(std::size_t width, Predicate accepts);
+    bool matchTreatAsEmpty();
+
+    std::size_t longestField() const { return options_.bufferSize - 1; }
+    std::size_t widthOf(const TextscanItem& item) const {
+        return std::min(item.width, longestField());
+    }
+
+    const TextscanOptions& options_;
+    TextscanStream& source_;
+    TextLayout layout_;
+    CharSet exponentLetters_;
+    std::vector<TextscanItem> items_;
+    std::vector<TextscanColumn> columns_;
+    /// The text of a %q field, without its quotes.
+    std::string unquoted_;
+};
+
+template <class Predicate>
+Textscan::Extent Textscan::measure(std::size_t width, Predicate accepts) {
+    Extent extent;
+    for (; extent.characters < width; ++extent.characters) {
+        const Utf8Char c = source_.charAt(extent.bytes);
+        if (!c || !accepts(c)) break;
+        extent.bytes += c.size;
+    }
+    return extent;
+}
+
+}  // namespace Vantrel::FileIO

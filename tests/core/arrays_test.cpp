@@ -1,0 +1,73 @@
+// What K cannot reach of the host's arrays.
+#include "support/harness.h"
+#include "support/k_test.h"
+
+namespace korvex::test {
+namespace {
+
+using Arrays = KTest;
+using Vantrel::System::IUserException;
+
+TEST_F(Arrays, CopiesShareDataUntilOneIsWritten) {
+    const ArrayPtr original = valueOf("{1:100, struct('a', 1i * (1:9))}");
+    const ArrayPtr copy(kaCreateSharedDataCopy(original));
+    kaArray* numbers = kaGetWritableCell(copy.get(), 0);
+    EXPECT_EQ(kaElements<double>(numbers).data(),
+              kaElements<double>(kaGetCell(original, 0)).data());
+
+    kaWritableElements<double>(numbers)[0] = -1;
+    kaArray* record = kaGetWritableCell(copy.get(), 1);
+    kaWritableElements<double>(kaGetWritableField(record, 0, 0), ComplexPart::Imaginary)[0] = 0;
+    kaAddFieldToStruct(record, "b");
+    EXPECT_TRUE(sameValue(original, valueOf("{1:100, struct('a', 1i * (1:9))}")));
+    EXPECT_TRUE(sameValue(copy, valueOf("{[-1 2:100], struct('a', 1i * [0 2:9], 'b', [])}")));
+}
+
+TEST_F(Arrays, ResizingKeepsElementsAndAddsZeros) {
+    const ArrayPtr numbers = valueOf("(1:3) * 1i");
+    kaSetDimensions(numbers.get(), {1, 1});
+    kaSetDimensions(numbers.get(), {1, 2, 4, 1});
+    EXPECT_TRUE(sameValue(numbers, valueOf("reshape([1i 0 0 0 0 0 0 0], 1, 2, 4)")));
+
+    const ArrayPtr records = valueOf("struct('a', {1, 2, 3})");
+    kaSetField(records.get(), 1, "b", kaCreateString("x"));
+    kaSetDimensions(records.get(), {2, 1});
+    EXPECT_TRUE(sameValue(records, valueOf("struct('a', {1; 2}, 'b', {[]; 'x'})")));
+}
+
+TEST_F(Arrays, QueriesWithoutAnAnswerRaise) {
+    EXPECT_THROW(kaGetScalar(valueOf("[]")), IUserException);
+    EXPECT_THROW(kaGetScalar(valueOf("{1}")), IUserException);
+    EXPECT_THROW(kaGetFunctionHandle(valueOf("1")), IUserException);
+    EXPECT_THROW(kaElements<double>(valueOf("'a'")), IUserException);
+    EXPECT_THROW(kaGetCell(valueOf("{1}"), 1), IUserException);
+    EXPECT_THROW(kaCreateDoubleMatrix(std::size_t{1} << 32, std::size_t{1} << 32), IUserException);
+    EXPECT_EQ(kaGetScalar(valueOf("sparse([0; 5])")), 0);
+}
+
+TEST_F(Arrays, DeepNestingNeedsNoDeepStack) {
+    const LiveBlocks blocks;
+    {
+        ArrayPtr nest(kaCreateDoubleScalar(1));
+        for (int depth = 0; depth < 200000; ++depth) {
+            ArrayPtr outer(kaCreateCellMatrix(1, 2));
+            kaSetCell(outer.get(), 0, kaCreateSharedDataCopy(nest));
+            kaSetCell(outer.get(), 1, nest.release());
+            nest = std::move(outer);
+        }
+        EXPECT_EQ(kaGetNumberOfBytes(nest), std::numeric_limits<std::size_t>::max());
+    }
+    EXPECT_EQ(blocks.count(), 0);
+}
+
+TEST_F(Arrays, TextIsCutBetweenCharacters) {
+    const ArrayPtr text = textArray("a€😀");
+    EXPECT_EQ(kaGetString(text, 4).text, "a");
+    EXPECT_EQ(kaGetString(text, 8).text, "a€");
+    EXPECT_FALSE(kaGetString(text, 8).fits);
+    EXPECT_TRUE(kaGetString(text, 9).fits);
+    EXPECT_EQ(kaArrayToStdString(textArray("caf\xE9 \xF0\x9F")), "caf\xE9 \xF0\x9F");
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,50 @@
+#include <cmath>
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "korvex/ut.h"
+
+namespace {
+
+TEST(Utilities, ParsesNumbers) {
+    const struct {
+        const char* text;
+        double value;
+        std::size_t length;
+    } cases[] = {
+        {"+1.5e3x", 1500, 6},   {"-.5e", -0.5, 3},
+        {"-inf", -HUGE_VAL, 4}, {"1e999", HUGE_VAL, 5},
+        {"0.001e-999", 0, 10},  {"1e99999999999999999999", HUGE_VAL, 22},
+        {"5e-324", 5e-324, 6},  {"+-1", 0, 0},
+        {"0x10", 0, 1},         {"", 0, 0},
+    };
+    for (const auto& [text, value, length] : cases) {
+        EXPECT_EQ(ut_strtod(text).value, value) << text;
+        EXPECT_EQ(ut_strtod(text).length, length) << text;
+    }
+    EXPECT_EQ(ut_strtod("NaN(1)").length, 3u);
+}
+
+TEST(Utilities, MatchesWildcards) {
+    EXPECT_TRUE(utPatternMatch("a*b*b", "abb"));
+    EXPECT_TRUE(utPatternMatch("*", ""));
+    EXPECT_FALSE(utPatternMatch("ab*ba", "aba"));
+    EXPECT_FALSE(utPatternMatch("a?[c]", "abc"));
+}
+
+TEST(Utilities, KnowsMessageIdentifiers) {
+    for (const char* good : {"a:b", "KORVEX:x_1:y"}) EXPECT_TRUE(utIsValidMessageIdentifier(good));
+    for (const char* bad : {"", "a", "a:", ":a", "a::b", "a:1", "a: b", "a:b%d"}) {
+        EXPECT_FALSE(utIsValidMessageIdentifier(bad)) << bad;
+    }
+}
+
+TEST(Utilities, CleanupPutsSignalHandlersBack) {
+    const Vantrel::System::MacroCleanup cleanup;
+    utInstallHandler(SIGUSR1, SIG_IGN);
+    cleanup.RestoreSignals();
+    EXPECT_EQ(utInstallHandler(SIGUSR1, SIG_DFL), SIG_DFL);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "support/k_test.h"
+
+namespace korvex::test {
+namespace {
+
+using Iteration = KTest;
+
+TEST_F(Iteration, GathersResults) {
+    expectCases({
+        {"arrayfun(@(a, b) a + b, [1 2; 3 4], [10 20; 30 40])", "[11 22; 33 44]"},
+        {"cellfun(@(x) x, {1, 2i, 3})", "[1 2i 3]"},
+        {"[m, n] = cellfun(@size, {'abc'; []}); [m n]", "[1 3; 0 0]"},
+        {"cellfun(@(x) struct('a', x), {1, 2})", "struct('a', {1, 2})"},
+        {"arrayfun(@(c) c, {1, 'b'})", "{1, 'b'}"},
+        {"cellfun(@(x) x, cell(1, 2), 'un', 0)", "{[], []}"},
+        {"arrayfun(@(s) s, struct('a', {1, 2}), 'UniformOutput', false)",
+         "{struct('a', 1), struct('a', 2)}"},
+        {"arrayfun(@(c) c, {1, 2}, 'Uniform', false, 'UniformOutput', true)", "{{1}, {2}}"},
+        {"{arrayfun(@(x) 'a', zeros(0, 3)), arrayfun(@(x) x, zeros(0, 3), 'un', 0)}",
+         "{zeros(0, 3), cell(0, 3)}"},
+        {"s = struct('a', 1, 'b', 'xy'); structfun(@numel, s)", "[1; 2]"},
+        {"structfun(@class, s, 'UniformOutput', false)", "struct('a', 'double', 'b', 'char')"},
+        {"cellfun(@disp, {'a', 'b'})", prints("a\nb\n")},
+    });
+}
+
+TEST_F(Iteration, HandlesErrors) {
+    writeFile("some.k", "function y = some(x)\nif x, y = x; end\n");
+    expectCases({
+        {"cellfun(@double, {1, {2}}, 'ErrorHandler', @(e, x) {e.identifier, e.index, x}, 'un', 0)",
+         "{1, {'KORVEX:invalidConversion', 2, {2}}}"},
+        {"cellfun(@double, {{}}, 'er', @(e, x) error('my:own', 'again'))", raises("my:own")},
+        {"cellfun(@double, {{}})", raises("KORVEX:invalidConversion")},
+        {"arrayfun(@some, [1 0])", raises("KORVEX:arrayfun:NoOutput", "index 2")},
+        {"arrayfun(@some, [0 1])", raises("KORVEX:arrayfun:UnexpectedOutput", "index 2")},
+        {"arrayfun(@some, [0 1], 'un', 0); ans", "{[], 1}"},
+    });
+}
+
+TEST_F(Iteration, RefusesWhatDoesNotFit) {
+    expectCases({
+        {"cellfun(@(x) x, {1, 'a'})",
+         raises("KORVEX:cellfun:MismatchInOutputTypes", "index 2, output 1 (double versus char)")},
+        {"cellfun(@(x) x, {[1 2]})", raises("KORVEX:cellfun:NotAScalarOutput")},
+        {"cellfun(@(x) x, {1, sparse(1)})", raises("KORVEX:cellfun:SparseNotSupported")},
+        {"cellfun(@(x) x, {@size})", raises("KORVEX:cellfun:UnimplementedArrayType")},
+        {"cellfun(@(x) struct(x, 1), {'a', 'b'})",
+         raises("KORVEX:cellfun:structFieldNameMismatch", "'b' does not match previous name 'a'")},
+        {"cellfun(@(x) x, {struct('a', 1), struct()})",
+         raises("KORVEX:cellfun:structFieldNumberMismatch")},
+        {"cellfun(@size, {1}, 2)", raises("KORVEX:cellfun:NotACell", "Input #3")},
+        {"cellfun(@size, {1}, 'u', 0)", raises("KORVEX:cellfun:NotACell")},
+        {"cellfun(@size, {1}, 'un', 2)",
+         raises("KORVEX:cellfun:NotAParameterPair", "Input #4 expected to be a logical")},
+        {"arrayfun(@size, 1, 'un', 2)",
+         raises("KORVEX:arrayfun:InvalidInput", "size 1 in dimension 2. Input #3 has size 2.")},
+        {"arrayfun(@size, 1, ones(1, 1, 2))",
+         raises("KORVEX:arrayfun:InvalidInput", "had 2 dimensions")},
+        {"arrayfun(1, 1)", raises("KORVEX:arrayfun:InvalidInput", "function handle")},
+        {"arrayfun(@size, @size)", raises("KORVEX:arrayfun:UnsupportedType")},
+        {"arrayfun(@size, sparse(1))", raises("KORVEX:arrayfun:SparseInputNotSupported")},
+        {"structfun(@size, 1)", raises("KORVEX:structfun:NonStruct")},
+        {"structfun(@size, struct('a', {1, 2}))", raises("KORVEX:structfun:NonScalar")},
+        {"structfun(@size, struct(), struct())", raises("KORVEX:structfun:UnknownArguments")},
+        {"structfun(@size)", raises("KORVEX:minrhs")},
+    });
+}
+
+TEST_F(Iteration, AnswersNamedQueries) {
+    run("c = cell(1, 5); c{2} = zeros(0, 5); c{3} = 1i * ones(2, 7, 3); c{4} = true; c{5} = {1};");
+    expectCases({
+        {"cellfun('isreal', c)", "logical([1 1 0 1 0])"},
+        {"cellfun('isempty', c)", "logical([1 1 0 0 0])"},
+        {"cellfun('islogical', c)", "logical([0 0 0 1 0])"},
+        {"cellfun('isclass', c, 'double')", "logical([1 1 1 0 0])"},
+        {"cellfun('length', c)", "[0 0 7 1 1]"},
+        {"cellfun('ndims', c)", "[2 2 3 2 2]"},
+        {"cellfun('prodofsize', c)", "[0 0 42 1 1]"},
+        {"[cellfun('size', c, 2); cellfun('size', c, 1e300)]", "[0 5 7 1 1; 1 1 1 1 1]"},
+        {"cellfun('size', c, 2.5)", raises("KORVEX:cellfun:InvalidThirdInput")},
+        {"cellfun('size', c)", raises("KORVEX:cellfun:InvalidInput")},
+        {"cellfun('Size', c, 1)", raises("KORVEX:cellfun:UnknownOption")},
+        {"cellfun('isclass', c, 1)", raises("KORVEX:cellfun:InvalidString")},
+        {"cellfun('length', 1)", raises("KORVEX:cellfun:InvalidSecondInput")},
+        {"cellfun('length')", raises("KORVEX:cellfun:TooFewInputs")},
+    });
+}
+
+}  // namespace
+}  // namespace korvex::test

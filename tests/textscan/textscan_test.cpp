@@ -1,0 +1,214 @@
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "support/harness.h"
+#include "support/k_test.h"
+
+namespace korvex::test {
+namespace {
+
+class Textscan : public KTest {
+protected:
+    struct Scan {
+        std::string data;
+        /// What follows the source in the call.
+        std::string arguments;
+        Expectation expected;
+        std::source_location place = std::source_location::current();
+    };
+
+    /// A string and a file with the same text must give the same result.
+    void expectScans(const std::vector<Scan>& scans) {
+        for (const Scan& scan : scans) {
+            writeFile("data.txt", scan.data);
+            for (const std::string& source :
+                 {literal(scan.data), std::string("fopen('data.txt')")}) {
+                expectCases({{"textscan(" + source + ", " + scan.arguments + ")", scan.expected,
+                              scan.place}});
+            }
+        }
+    }
+};
+
+Expectation fails(const std::string& mnemonic, std::string messagePart = {}) {
+    return raises("KORVEX:textscan:" + mnemonic, std::move(messagePart));
+}
+
+TEST_F(Textscan, ReadsNumbers) {
+    expectScans({
+        {"1 2\n3 4\n", "'%f%f'", "{[1; 3], [2; 4]}"},
+        {"-1 300 1.5 2.5 7", "'%u8%d8%d%f32%n'", "{uint8(0), int8(127), int32(2), single(2.5), 7}"},
+        {"Inf nan -Inf .5 5. +1e3 0.1 123456789012345678901", "'%f'",
+         "{[Inf; NaN; -Inf; 0.5; 5; 1000; 0.1; 123456789012345678901]}"},
+        {"Inf", "'%2f'", "{zeros(0, 1)}"},
+        {"12345 1.2345", "'%2d%d %.2f%d'", "{int32(12), int32(345), 1.23, int32(45)}"},
+        {"1.5d3", "'%f'", "{1500}"},
+        {"1.5d3", "'%f', 'expchars', 'e'", "{1.5}"},
+        {"12days 1e+", "'%f%s'", "{[12; 1], {'days'; 'e+'}}"},
+        {"1 1+2i 3j", "'%f'", "{[1; 1+2i; 3i]}"},
+        {"1-2", "'%f%f'", "{1, -2}"},
+        {"1-x", "'%f%s'", "{zeros(0, 1), cell(0, 1)}"},
+        {"1-x", "'%f%s', 'delimiter', '-'", "{1, {'x'}}"},
+    });
+    run("c = textscan('9007199254740993 -9223372036854775807 -9999999999999999999 "
+        "18446744073709551615', '%d64%d64%d64%u64');");
+    EXPECT_EQ(kaElements<std::int64_t>(valueOf("c{1}"))[0], 9007199254740993);
+    EXPECT_EQ(kaElements<std::int64_t>(valueOf("c{2}"))[0], -INT64_MAX);
+    EXPECT_EQ(kaElements<std::int64_t>(valueOf("c{3}"))[0], INT64_MIN);
+    EXPECT_EQ(kaElements<std::uint64_t>(valueOf("c{4}"))[0], UINT64_MAX);
+}
+
+TEST_F(Textscan, ReadsText) {
+    expectScans({
+        {"ab  cd\tef", "'%s'", "{{'ab'; 'cd'; 'ef'}}"},
+        {"a b,, c\n", "'%s', 'delimiter', ','", "{{'a b'; ''; 'c'}}"},
+        {"abcdef", "'%2c%*c'", "{['ab'; 'de']}"},
+        {"aab]c-z", "'%[a]%[]b]%[^-]-%[a-z]'", "{{'aa'}, {'b]'}, {'c'}, {'z'}}"},
+        {"1 one two\r\n2\r\n3 x", R"('%f%[^\n]')", "{[1; 2; 3], {'one two'; ''; 'x'}}"},
+        {"x=5% x=6%", "'x=%f%%'", "{[5; 6]}"},
+        {" a\n\nb c\n", R"('%s', 'delimiter', '\n', 'whitespace', '')", "{{' a'; ''; 'b c'}}"},
+        {"é€ß größe", "'%c%2c%3s%s'", "{'é', '€ß', {'grö'}, {'ße'}}"},
+        {"a😀b", "'%c'", "{['a '; '😀'; 'b ']}"},
+        {"ça§va", "'%s', 'delimiter', '§'", "{{'ça'; 'va'}}"},
+        {"a\xFF"
+         "b c",
+         "'%*s%s'", "{{'c'}}"},
+    });
+}
+
+TEST_F(Textscan, ReadsCsv) {
+    const std::string csv = "'%q%f%q', 'delimiter', ',', 'headerlines', 1";
+    const std::string table = R"({{'Doe, J.'; 'say "hi"'; ''}, [1; NaN; 3], {'x'; ''; 'é'}})";
+    expectScans({
+        {"h\n\"Doe, J.\",1,x\n\"say \"\"hi\"\"\",,\n,3,é\n", csv, table},
+        {"h\r\n\"Doe, J.\",1,x\r\n\"say \"\"hi\"\"\",,\r\n\r\n,3,é", csv, table},
+        {"h\r\"Doe, J.\",1,x\r\"say \"\"hi\"\"\",,\r,3,é\r", csv, table},
+        {"\"a\nb\",c\"d,e\"f", "'%q', 'delimiter', ','", R"({{['a' char(10) 'b']; 'c"d,ef'}})"},
+        {"1,,3", "'%f%d%f', 'delimiter', ',', 'emptyvalue', -1", "{1, int32(-1), 3}"},
+        {";;1;;,2", "'%f%f', 'delimiter', ';,', 'MultipleDelimsAsOne', true", "{1, 2}"},
+        {"1,2;3,4", "'%f%f', 'delimiter', ',', 'endofline', ';'", "{[1; 3], [2; 4]}"},
+        {"h\r\n1,2\r\n#c\r\n3",
+         R"('%f', 'delimiter', ',\n', 'HEADERLINES', 1, 'commentstyle', '#')", "{[1; 2; 3]}"},
+        {"1 missing -5 -", "'%f', 'treatAsEmpty', {'missing', '-'}", "{[1; NaN; -5; NaN]}"},
+        {"1 2\n3", "'%f%f'", "{[1; 3], 2}"},
+        {"1 2\n3\n", "'%f%f'", "{[1; 3], [2; NaN]}"},
+    });
+}
+
+TEST_F(Textscan, SkipsComments) {
+    expectScans({
+        {"#a\n1,2 #b\n,4\n", "'%f%f', 'delimiter', ',', 'commentstyle', '#'", "{[1; NaN], [2; 4]}"},
+        {"1 /* 2\n3 */ 4", "'%f', 'commentstyle', {'/*', '*/'}", "{[1; 4]}"},
+        {"1 /* 2", "'%f', 'commentstyle', {'/*', '*/'}",
+         warns("KORVEX:textscan:SkipComments", "{1}")},
+        {"1 2", "'%f', 'commentstyle', ''", "{[1; 2]}"},
+    });
+}
+
+TEST_F(Textscan, CountsRowsAndCollectsColumns) {
+    expectScans({
+        {"1 2 3", "'%f', 2", "{[1; 2]}"},
+        {"1 2 3", "'%f', 0", "{zeros(0, 1)}"},
+        {"1 2 3", "'%f', 1e18", "{[1; 2; 3]}"},
+        {"1 2 3", "'%f', -1", "{[1; 2; 3]}"},
+        {"1 x 2 a\n3 y", "'%d%*s%d%s', 'CollectOutput', 1, 'emptyvalue', 9",
+         "{int32([1 2; 3 9]), {'a'}}"},
+        {"1 2i\n3", "'%f%f', 'CollectOutput', 1", "{[1 2i; 3 NaN]}"},
+        {"abcd", "'%c%2c', 'CollectOutput', 1", "{['abc'; 'd  ']}"},
+        {"a b", "'%0s'", "{cell(0, 1)}"},
+    });
+}
+
+TEST_F(Textscan, BuildsAFormatFromTheData) {
+    expectScans({
+        {"1 2 3\n\n4 5\n", "''", "{[1; 4], [2; 5], [3; NaN]}"},
+        {"h\r\na,,2\r\nb,3,4", "[], 'delimiter', ',', 'headerlines', 1, 'headercolumns', 1",
+         "{[NaN; 3], [2; 4]}"},
+        {"1\n2 3", "'', 1", "{1}"},
+        {" \n", "''", "cell(1, 0)"},
+        {"1 2", "'', 'headercolumns', 3", fails("BuildFormatString")},
+    });
+}
+
+TEST_F(Textscan, ReportsBadData) {
+    expectScans({
+        {"1 2\n3 x", "'%f%f'", "{[1; 3], 2}"},
+        {"1 2\n3 %s%n x\n", "'%f%u', 'returnonerror', 0",
+         fails("handleErrorAndShowInfo",
+               R"(unsigned integer from file (row 2, field 2) ==> %s%n x\n)")},
+        {std::string(99, 'a'), "'%s', 'bufsize', 100",
+         fails("BufferOverflow", "(bufsize = 100) while reading string")},
+        {std::string(98, 'a'), "'%*q', 'bufsize', 50",
+         warns("KORVEX:textscan:SmallBuffer", "cell(1, 0)")},
+    });
+    expectCases({
+        {"textscan(fopen('out.txt', 'w'), '%s')", fails("UnableToReadFile")},
+        {"textscan(0, '%s')", fails("standardStream")},
+        {"textscan(99, '%s')", raises("KORVEX:badFileId")},
+    });
+}
+
+TEST_F(Textscan, ChecksItsArguments) {
+    const auto with = [](const std::string& options) {
+        return "textscan('1,2', '%f', " + options + ")";
+    };
+    expectCases({
+        {"textscan('', '%f')", fails("NoInput")},
+        {"textscan({1}, '%f')", fails("WrongInputType")},
+        {"textscan('1')", raises("KORVEX:minrhs")},
+        {"textscan('1', 5)", fails("SecondInput")},
+        {"textscan('1', '%[abc')", fails("BadFormatString")},
+        {"textscan('1', '%x')", fails("BadFormatString")},
+        {R"(textscan('1', '%f\'))",
+         fails("IncorrectEscapeConstant", R"(Format has incorrect \ constant.)")},
+        {with("'delimiter'"), fails("UnpairedParamsValues")},
+        {with("'head', 1"), fails("UnknownOption", "'head'")},
+        {with("'bufsize', 200, 'bufsize', 300"), fails("UnknownOption", "'bufsize'")},
+        {with("{}, 1"), fails("NotAString", "Option must be")},
+        {with("'delimiter', 1"), fails("NotAString", "Delimiter must be")},
+        {with("'headerlines', 1.5"), fails("NotAnIntegerValue", "Header lines must be")},
+        {with("'headerlines', -1"), fails("LookforAndGetHeaderLines")},
+        {with("'headercolumns', -1"), fails("LookforAndGetHeaderColumns")},
+        {with(R"('endofline', '\n\r')"), fails("LookforAndGetEndofline")},
+        {with("'commentstyle', 1"), fails("NonStringsInCommentStyle")},
+        {with("'commentstyle', cell(1)"), fails("NonStringCellsInCommentStyle")},
+        {with("'commentstyle', cell(1, 3)"), fails("MoreThanTwoCellsInCommentStyle")},
+        {with("'treatAsEmpty', '12'"), fails("NumericInTreatAsEmpty")},
+        {with("'treatAsEmpty', {''}"), fails("NonStringCellsInTreatAsEmpty")},
+        {with("'treatAsEmpty', 1"), fails("NonStringsInTreatAsEmpty")},
+        {with("'emptyvalue', 'a'"), fails("NotNumericScalar")},
+        {with("'delimiter', ',', 'whitespace', ' ,'"),
+         warns("KORVEX:textscan:DelimiterSpaceConflict", "{[1; 2]}")},
+    });
+}
+
+TEST_F(Textscan, LeavesTheSourceWhereItStopped) {
+    writeFile("data.txt", "1,a\r\n2,b\r\n3,c\r\nend\r\n");
+    expectCases({
+        {"f = fopen('data.txt'); [c, p] = textscan(f, '%f%s', 2, 'delimiter', ','); {c{1}, p, "
+         "ftell(f)}",
+         "{[1; 2], 8, 8}"},
+        {"textscan(f, '%f%s', 'delimiter', ',')", "{3, {'c'}}"},
+        {"strtrim(fgets(f))", "'end'"},
+        {"fseek(f, 0, 'bof'); textscan(f, '%s'); feof(f) == 1", "true"},
+        {"s = 'é 1 rest'; [c, p] = textscan(s, '%s%f', 1); s(p+1:end)", "'rest'"},
+    });
+}
+
+TEST_F(Textscan, ReadsLargeFilesAndPipes) {
+    constexpr int rows = 40000;
+    std::string data;
+    for (int i = 1; i <= rows; ++i) data += std::to_string(i) + ".5e1,\"größe\"\r\n";
+    writeFile("data.txt", data);
+    run("c = textscan(fopen('data.txt'), '%f%q', 'delimiter', ',');");
+    expectCases({{"{c{1}, sum(strcmp(c{2}, 'größe'))}", "{(1:40000)' * 10 + 5, 40000}"}});
+
+    // An empty format reads the data twice, and a pipe cannot go back.
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    const std::jthread writer([] { writeBytes("pipe", "1 2\r\n3 4\r\n"); });
+    expectCases({{"textscan(fopen('pipe'), '')", "{[1; 3], [2; 4]}"}});
+}
+
+}  // namespace
+}  // namespace korvex::test
