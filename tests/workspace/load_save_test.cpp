@@ -1,0 +1,212 @@
+// The arguments of load and save: names, options, requests, sources and destinations.
+
+#include <dlfcn.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <gmock/gmock.h>
+
+#include "korvex/wkd.h"
+
+#include "interpreter/events.h"
+#include "support/k_test.h"
+
+namespace korvex::test {
+namespace {
+
+class LoadSave : public KTest {
+protected:
+    /// The kind of the file, and a "z" if it is much smaller than the zeros that it holds.
+    std::string formatOf(const std::string& saveCommand) {
+        run("x = zeros(100); " + saveCommand);
+        const int kind = static_cast<int>(wkdGetFileType(*wkdOpen("f.wkd", "r")));
+        return std::to_string(kind) + (readFile("f.wkd").size() < 1000 ? "z" : "");
+    }
+};
+
+TEST_F(LoadSave, RefusesBadArguments) {
+    run("s.a = 1; n = 2; two = struct('a', {1, 2}); long = char(97 * ones(1, 4353));");
+    expectCases({
+        {"[a, b] = load('f')", raises("KORVEX:maxlhs")},
+        {"a = save('f')", raises("KORVEX:maxlhs")},
+        {"load(1)", raises("KORVEX:stringExpected")},
+        {"save('f', 1)", raises("KORVEX:stringExpected")},
+        {"load f -append", raises("KORVEX:invalidOption")},
+        {"save('/name')", raises("KORVEX:invalidOption")},
+        {"load('')", raises("KORVEX:load:emptyFileName")},
+        {"load none", raises("KORVEX:load:couldNotReadFile", "read file none: No such file")},
+        {"load", raises("KORVEX:load:couldNotReadFile", "korvex.wkd")},
+        {"save no/f", raises("KORVEX:save:couldNotWriteFile", "write file no/f: No such")},
+        {"save f -append", raises("KORVEX:save:couldNotWriteFile")},
+        {"load(long)", raises("KORVEX:fileNameTooLong")},
+        {"save(long)", raises("KORVEX:fileNameTooLong")},
+        {"save(['~/', long(1:4350)])", raises("KORVEX:fileNameTooLong")},
+        {"save f -v6 -v6 -V7.3", raises("KORVEX:save:VersionsAreExclusive", "-V6 option may not be used in combination with the -V7.3")},
+        {"save f -struct", raises("KORVEX:save:missingStructArg", "-STRUCT")},
+        {"save f -struct n", raises("KORVEX:save:structArgNotScalarStruct")},
+        {"save f -struct two", raises("KORVEX:save:structArgNotScalarStruct")},
+        {"save f -fromstruct s", raises("KORVEX:save:missingStructArg", "-FROMSTRUCT")},
+        {"save('f', '-struct', 's', '-fromstruct', s)", raises("KORVEX:save:StructSourcesAreExclusive")},
+        {"save f n q", raises("KORVEX:save:varNotFound", "'q'")},
+        {"save f 1q", raises("KORVEX:save:invalidVarName")},
+        {"save f q*", raises("KORVEX:save:patternNotMatched")},
+        {"save f -regexp q", raises("KORVEX:save:patternNotMatched")},
+        {"save f -struct s b", raises("KORVEX:save:fieldNotFoundInStruct", "'s' does not")},
+        {"save('f', '-fromstruct', s, 'b')", raises("KORVEX:save:fieldNotFoundInStruct", "'Unnamed Struct'")},
+        {"save f -struct s 1b", raises("KORVEX:save:illeagalStructureField")},
+        {"save f -struct s b*", raises("KORVEX:save:patternNotMatchedInStruct")},
+    });
+    EXPECT_TRUE(std::filesystem::is_empty(folder()));
+}
+
+TEST_F(LoadSave, FindsTheFileAndItsFormat) {
+    writeFile("both", "7");
+    writeFile("lib/private/own.txt", "8");
+    writeFile("lib/reader.k", "function x = reader()\nx = load('own.txt');\n");
+    run("a = 1; save both a; save only a; save('bare', 'a', '/WKD'); save lib/far a; addpath lib");
+    const std::string saved = "struct('a', 1)";
+    expectCases({
+        {"load('both')", "7"},
+        {"load('both.')", "7"},
+        {"load('both.wkd')", saved},
+        {"load('only')", saved},
+        {"load('only.')", saved},
+        {"load('far')", saved},
+        {"load('-wkd', 'bare')", saved},
+        {"load('bare')", raises("KORVEX:load:numColumnsNotSame")},
+        {"load('both', '-ascii', '-wkd')", raises("KORVEX:load:notBinaryFile")},
+        {"reader()", "8"},
+        {"load('own.txt')", raises("KORVEX:load:couldNotReadFile")},
+        {"save", prints("\nSaving to: " + (folder() / "korvex.wkd").string() + "\n\n")},
+        {"clear; load", prints("\nLoading from: korvex.wkd\n\n")},
+        {"a", "1"},
+    });
+}
+
+TEST_F(LoadSave, SelectsVariables) {
+    run("ab = 1; ac = 2; b = 3; s.z = 4; s.y = 5;");
+    expectCases({
+        {"save f b a* ab; load('f')", "struct('ab', 1, 'ac', 2, 'b', 3)"},
+        {"load('f', 'b', '*b')", "struct('ab', 1, 'b', 3)"},
+        {"load('-regexp', 'f', '^a[^b]')", "struct('ac', 2)"},
+        {"load('f', 'q', 'b')", warns("KORVEX:load:variableNotFound", "struct('b', 3)")},
+        {"load('f', 'q*')", warns("KORVEX:load:variablePatternNotFound", "struct()")},
+        {"save -regexp c$ ^b; load('korvex')", "struct('ac', 2, 'b', 3)"},
+        {"save -regexp c$ -v6 g; load('g')", "struct('ac', 2)"},
+        {"save f -struct s; load('f')", "s"},
+        {"save('f', '-fromstruct', s, '', 'y'); load('f')", "struct('y', 5)"},
+        {"t(2).a = 1; t(1).b = 2; save('f', '-fromstruct', t(1)); load('f')", "struct('a', [], 'b', 2)"},
+        {"save('f', '-fromstruct', struct('if', 1)); load('f')",
+         warns("KORVEX:load:loadingKeywordVariable", "struct('if_', 1)")},
+        {"clear; save f; load('f')", "struct()"},
+    });
+}
+
+TEST_F(LoadSave, KeepsGlobalsGlobal) {
+    expectCases({
+        {"global g; g = 1; n = 2; save f; clear global; clear; s = load('f'); who('global')", "{}"},
+        {"load f; {who('global'), g, n}", "{{'g'}, 1, 2}"},
+        {"clear global; clear; g = 5; load f; {who('global'), g}", "{{'g'}, 1}"},
+    });
+}
+
+TEST_F(LoadSave, TellsAnObserverOfEachVariable) {
+    std::vector<std::string> events;
+    run("a = 1; b = 2; save f; clear a");
+    interpreter::setWorkspaceObserver([&](WorkspaceEvent event, std::string_view name) {
+        events.push_back((event == WorkspaceEvent::Added ? "added " : "changed ") + std::string(name));
+    });
+    run("s = load('f'); load f");
+    interpreter::setWorkspaceObserver(nullptr);
+    EXPECT_THAT(events, testing::ElementsAre("added a", "changed b"));
+}
+
+TEST_F(LoadSave, TakesTheVersionFromOptionsThenPreferences) {
+    const std::vector<std::pair<const char*, const char*>> preferences{
+        {"", "2z"},
+        {"WkdfileSaveFormat=Sv7.3\nSaveWkdfileCompressed=Bfalse", "3z"},
+        {"WkdfileSaveFormat=Sv4\nSaveWkdfileCompressed=Bfalse", "2z"},
+        {"SaveWkdfileCompressed=Btrue\nSaveWkdfileAsUnicode=Bfalse", "2z"},
+        {"SaveWkdfileAsUnicode=Bfalse", "2"},
+        {"WkdfileSaveFormat=Sv6", "2"},
+    };
+    run("setenv('KORVEX_PREFERENCES', " + literal((folder() / "preferences").string()) + ")");
+    for (const auto& [lines, format] : preferences) {
+        writeFile("preferences", lines);
+        EXPECT_EQ(formatOf("save f x"), format) << lines;
+    }
+    EXPECT_EQ(formatOf("save f x -v4"), "1");
+    EXPECT_EQ(formatOf("save f x -v7"), "2z");
+}
+
+TEST_F(LoadSave, SkipsWhatAVersionCannotHold) {
+    const std::string nineteen(19, 'n');
+    run("a = 1; c = {}; tall = sparse(3e9, 1); " + nineteen + " = 1; " + nineteen + "n = 1;");
+    expectCases({
+        {"save f a c -v4; who('-file', 'f')", warns("KORVEX:save:illegalClassForV4WKDFile", "{'a'}")},
+        {"save f c -append", warns("KORVEX:save:illegalClassForV4WKDFile")},
+        {"save f n* -v4; who('-file', 'f')",
+         warns("KORVEX:save:nameTooLongForV4WKDFile", "{'" + nineteen + "'}")},
+        {"save f a tall; who('-file', 'f')", warns("KORVEX:save:sizeTooBigForWKDFile", "{'a'}")},
+        {"save f tall -append -v7.3", warns("KORVEX:save:sizeTooBigForWKDFile")},
+        {"save f a -v7.3; save f tall -append -v6; s = load('f'); size(s.tall)", "[3e9 1]"},
+    });
+}
+
+TEST_F(LoadSave, AppendsAndSupersedes) {
+    writeFile("text.wkd", "1 2 3");
+    expectCases({
+        {"a = 1; b = 2; save f; a = 'new'; c = 3; save f a c -append; load('f')",
+         "struct('b', 2, 'a', 'new', 'c', 3)"},
+        {"who('-file', 'f')", "{'a'; 'b'; 'c'}"},
+        {"save text -append", raises("KORVEX:save:unableToWriteToWkdFile")},
+    });
+    EXPECT_EQ(readFile("text.wkd"), "1 2 3");
+
+    const wkdHandle otherAppender = wkdOpen("f.wkd", "u");
+    expectCases({{"save f a -append", raises("KORVEX:save:cannotAppend")}});
+}
+
+TEST_F(LoadSave, AFailedOrKilledAppendKeepsTheEarlierVariables) {
+    run("a = 1; save f a; a = zeros(1000);");
+    const std::string before = readFile("f.wkd");
+    const auto appendBeyondLimit = [&](sighandler_t onLimit) {
+        const rlimit noCore{0, 0}, size{1 << 21, 1 << 21};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_FSIZE, &size);
+        std::signal(SIGXFSZ, onLimit);
+        run("try, save f a -append -v6; catch, end; e = lasterror;");
+        std::_Exit(textOf("e.identifier") == "KORVEX:save:cantWriteFile" ? 0 : 1);
+    };
+    EXPECT_EXIT(appendBeyondLimit(SIG_IGN), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile("f.wkd"), before);
+
+    EXPECT_EXIT(appendBeyondLimit(SIG_DFL), testing::KilledBySignal(SIGXFSZ), "");
+    expectCases({
+        {"load('f')", "struct('a', 1)"},
+        {"b = 2; save f b -append; load('f')", "struct('a', 1, 'b', 2)"},
+        {"save /dev/full -wkd", raises("KORVEX:save:cantWriteFile")},
+        {"clear; save /dev/full -wkd", raises("KORVEX:save:errorClosingFile")},
+    });
+}
+
+TEST_F(LoadSave, OtherLibrariesCanSaveTheWorkspace) {
+    const auto path = programFolder() / "../lib/libvlbuiltins.so";
+    const std::unique_ptr<void, int (*)(void*)> library(
+        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), dlclose);
+    ASSERT_TRUE(library);
+    for (const char* name : {"inSetDefaultSaveLevel", "init_registerSetDefaultSaveLevel",
+                             "registerSetDefaultSaveLevel"})
+        EXPECT_TRUE(dlsym(library.get(), name)) << name;
+
+    run("a = {1};");
+    reinterpret_cast<void (*)(const char*)>(dlsym(library.get(), "inSaveCurrentWorkspace"))("dump");
+    EXPECT_TRUE(std::filesystem::exists("dump"));
+    expectCases({{"load('dump', '-wkd')", "struct('a', {{1}})"}});
+}
+
+}  // namespace
+}  // namespace korvex::test
