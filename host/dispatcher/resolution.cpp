@@ -212,8 +212,8 @@ bool kdIsValidFuncName(std::string_view name) {
     return true;
 }
 
-bool kdHasMethod(const kaArray* value, std::string_view name) {
-    return !korvex::dispatcher::findMethods(name, kaGetClassName(value)).empty();
+bool kdHasMethod(const std::string& className, std::string_view name) {
+    return !korvex::dispatcher::findMethods(name, className).empty();
 }
 
 void kdRefreshCaches() {

@@ -41,6 +41,7 @@ public:
     Callee(std::string name, Context context);
 
     const std::string& name() const { return name_; }
+    const Context& context() const { return context_; }
 
     /// What the call runs, or null. The reference is good until this callee is next used.
     const FunctionPtr& select(Arguments arguments, int outputCount);

@@ -17,7 +17,8 @@ ArrayPtr description(const std::string& function, const char* type, const std::s
 
 class NamedHandle final : public kaFunctionHandle {
 public:
-    explicit NamedHandle(std::string_view name) : callee_(std::string(name), currentContext()) {
+    NamedHandle(std::string_view name, const dispatcher::Context& context, RunId home)
+        : callee_(std::string(name), context), home_(home) {
         callee_.pinFile();
     }
 
@@ -27,6 +28,10 @@ public:
 
     std::string text() const override { return callee_.name(); }
     kaArray* describe() const override { return description(text(), type(), file()).release(); }
+
+    HandleParts parts() const {
+        return {text(), callee_.context(), ArrayPtr(kaCreateStructMatrix(1, 1, {}))};
+    }
 
     std::string file() const {
         const auto& function = callee_.select({}, 0);
@@ -45,7 +50,7 @@ private:
     }
 
     mutable dispatcher::Callee callee_;
-    RunId home_ = currentHome();
+    RunId home_;
 };
 
 class AnonymousHandle final : public kaFunctionHandle {
@@ -77,14 +82,19 @@ public:
 
     std::string text() const override { return scope_.node.text; }
 
-    kaArray* describe() const override {
+    HandleParts parts() const {
         ArrayPtr variables(kaCreateStructMatrix(1, 1, {}));
         for (const Capture& capture : captures_) {
             kaSetField(variables.get(), 0, scope_.slots[capture.slot].name,
                        kaCreateSharedDataCopy(capture.value));
         }
-        ArrayPtr record = description(text(), "anonymous", program_->source().path);
-        kaSetField(record.get(), 0, "workspace", variables.release());
+        return {text(), scope_.context, std::move(variables)};
+    }
+
+    kaArray* describe() const override {
+        const dispatcher::SourcePtr& source = scope_.context.source;
+        ArrayPtr record = description(text(), "anonymous", source ? source->path : "");
+        kaSetField(record.get(), 0, "workspace", parts().captures.release());
         return record.release();
     }
 
@@ -100,10 +110,24 @@ private:
     std::vector<Capture> captures_;
 };
 
+/// The function captures its values from `workspace`.
+ArrayPtr parseAnonymous(std::string_view text, const dispatcher::Context& context,
+                        inWorkspace& workspace) {
+    const auto program = std::make_shared<Program>(dispatcher::parseCode(text), context);
+    const Node& code = program->topScope().node;
+    if (code.children.size() != 1 || code[0].kind != NodeKind::Expression ||
+        code[0][0].kind != NodeKind::Lambda) {
+        kaSimpleErrMsgIdAndTxt("KORVEX:notAnExpression", "The text is not one anonymous function.");
+    }
+    const Frame frame(program->topScope(), workspace);
+    return createAnonymousHandle(frame, code[0][0]);
+}
+
 }  // namespace
 
 kaArray* createNamedHandle(std::string_view name) {
-    return kaCreateFunctionHandle(std::make_shared<NamedHandle>(name));
+    return kaCreateFunctionHandle(
+        std::make_shared<NamedHandle>(name, currentContext(), currentHome()));
 }
 
 ArrayPtr createAnonymousHandle(const Frame& frame, const Node& lambda) {
@@ -120,21 +144,30 @@ bool areEqualHandles(const kaArray* a, const kaArray* b) {
     return first->text() == second->text() && first->file() == second->file();
 }
 
+HandleParts partsOf(const kaArray* handle) {
+    const kaFunctionHandle& record = kaGetFunctionHandle(handle);
+    if (const auto* named = dynamic_cast<const NamedHandle*>(&record)) return named->parts();
+    return dynamic_cast<const AnonymousHandle&>(record).parts();
+}
+
+ArrayPtr assembleHandle(const HandleParts& parts) {
+    if (!parts.text.starts_with('@')) {
+        return ArrayPtr(kaCreateFunctionHandle(
+            std::make_shared<NamedHandle>(parts.text, parts.context, RunId{})));
+    }
+    inWorkspace captured(VariableKind::Local);
+    for (const std::string& name : kaGetFieldNames(parts.captures)) {
+        inAssignInWS(captured, name, kaOrEmpty(kaGetField(parts.captures, 0, name)));
+    }
+    return parseAnonymous(parts.text, parts.context, captured);
+}
+
 }  // namespace korvex::interpreter
 
 kaArray* inAnonymousFunction(std::string_view text) {
     using namespace korvex::interpreter;
     try {
-        const auto program =
-            std::make_shared<Program>(korvex::dispatcher::parseCode(text), currentContext());
-        const Node& code = program->topScope().node;
-        if (code.children.size() != 1 || code[0].kind != NodeKind::Expression ||
-            code[0][0].kind != NodeKind::Lambda) {
-            kaSimpleErrMsgIdAndTxt("KORVEX:notAnExpression",
-                                   "The text is not one anonymous function.");
-        }
-        const Frame frame(program->topScope(), inGetCurrentWS());
-        return createAnonymousHandle(frame, code[0][0]).release();
+        return parseAnonymous(text, currentContext(), inGetCurrentWS()).release();
     } catch (...) {
         korvex::ka::rethrowAsEnvelope();
     }

@@ -5,8 +5,10 @@
 
 #include "interpreter/handles.h"
 #include "interpreter/host_functions.h"
+#include "interpreter/saved_objects.h"
 #include "ka/gateway.h"
 #include "ut/hooks.h"
+#include "wkd/hooks.h"
 
 namespace korvex::interpreter {
 namespace {
@@ -40,6 +42,7 @@ Session::Session()
     measureStack();
     ut::setCallStackSource(callStack);
     ka::setFunctionHandleFactory(createNamedHandle);
+    wkd::setObjectHooks({.save = inRunSaveObjFunction, .load = inRunLoadObjFunction});
     addArrayFunctions();
     addQueryFunctions();
     addControlFunctions();

@@ -17,7 +17,7 @@ int nestingLevel(const inWorkspace& workspace) {
 }
 
 Binding& bindChecked(inWorkspace& workspace, std::string_view name) {
-    if (!inIsValidName(name) || inIsKeyword(name)) {
+    if (!inIsValidName(name)) {
         kaErrMsgIdAndTxt("KORVEX:badVariableName", "'%s' is not a valid variable name.",
                          std::string(name).c_str());
     }

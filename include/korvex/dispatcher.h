@@ -1,6 +1,7 @@
 // The dispatcher: which function a name means.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "korvex/ka.h"
@@ -23,8 +24,8 @@ bool kdIsValidFuncName(std::string_view name);
 /// Whether the name is that of a builtin, the library's or the host's own.
 bool kdIsIntFcn(std::string_view name);
 
-/// Whether the value's class has a method of that name, in the class system or in a class folder.
-bool kdHasMethod(const kaArray* value, std::string_view name);
+/// Whether the class has a method of that name, in the class system or in a class folder.
+bool kdHasMethod(const std::string& className, std::string_view name);
 
 /// Has every name looked up afresh: files may have changed behind the host's back.
 void kdRefreshCaches();

@@ -43,7 +43,7 @@ std::vector<inVariable> inGetSeqVarPtrs(const inWorkspace& workspace);
 
 /// Sets a variable to a shared-data copy of `value`. One that is global or persistent stays so.
 /// The arguments of the running builtins stay valid, also when they came from that variable.
-/// Raises an error for a name that no variable can have.
+/// Raises an error unless `inIsValidName` takes the name.
 void inAssignInWS(inWorkspace& workspace, std::string_view name, const kaArray* value);
 
 /// Makes a variable of the current workspace global, as the statement `global` does.
@@ -51,6 +51,11 @@ void inPutArrayInGlobalWS(std::string_view name);
 
 /// Removes a variable, if there is one. Of a global variable only this workspace's view goes.
 void inClearArrayInCurrentWS(std::string_view name);
+
+enum class WorkspaceEvent { Added = 0x40000000, Changed = 0x08000000 };
+
+/// Reports a variable of the current workspace to whoever has asked the host for such events.
+void inTriggerWSEvent(WorkspaceEvent event, std::string_view name);
 
 // ---- Names --------------------------------------------------------------------------------------
 

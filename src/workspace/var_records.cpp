@@ -9,7 +9,7 @@
 namespace {
 
 bool overloads(const wkdShape& shape, std::string_view method) {
-    return shape.classId == ClassId::Object && kdClassHasMethod(shape.objectClass, method);
+    return shape.classId == ClassId::Object && kdHasMethod(shape.objectClass, method);
 }
 
 ArrayPtr callMethod(std::string_view method, const kaArray* object) {

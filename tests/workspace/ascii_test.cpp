@@ -110,7 +110,8 @@ TEST_F(Ascii, AFileThatChangesBetweenThePassesIsAnError) {
 
 TEST_F(Ascii, SavesFixedFields) {
     run("a = [1 NaN; -Inf, -1e-300]; b = 'A'; c = zeros(2, 0);");
-    EXPECT_EQ(savedText("a"), "   1.0000000e+00             NaN\n            -Inf -1.0000000e-300\n");
+    EXPECT_EQ(savedText("a"),
+              "   1.0000000e+00             NaN\n            -Inf -1.0000000e-300\n");
     EXPECT_EQ(savedText("b -double -tabs"), "   6.5000000000000000e+01\t\n");
     EXPECT_EQ(savedText("b -double -single"), "   6.5000000e+01\n");
     EXPECT_EQ(savedText("c -append"), "   6.5000000e+01\n\n\n");
@@ -119,7 +120,8 @@ TEST_F(Ascii, SavesFixedFields) {
 TEST_F(Ascii, SavesRequestsInTurnAndEachByName) {
     expectCases({
         {"s.b = 2; s.a = 1; s.c = 3; save f -ascii -struct s c * a; load('f')", "[3; 1; 2; 3; 1]"},
-        {"x = [0.1, 1/3, 4.9e-324, -1.7976931348623157e308]; save f x -ascii -double; load('f')", "x"},
+        {"x = [0.1, 1/3, 4.9e-324, -1.7976931348623157e308]; save f x -ascii -double; load('f')",
+         "x"},
     });
 }
 

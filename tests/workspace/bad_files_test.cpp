@@ -44,8 +44,9 @@ std::string textMember(std::string_view ascii) {
 }
 
 std::string handleState(std::string_view function) {
-    return counts({3}) + text("function") + text("file") + text("workspace") + textMember(function) +
-           textMember("") + counts({valueTag}) + shape(structClass, 1, 1) + counts({0});
+    return counts({4}) + text("function") + text("file") + text("scope") + text("workspace") +
+           textMember(function) + textMember("/dev/zero") + textMember("") + counts({valueTag}) +
+           shape(structClass, 1, 1) + counts({0});
 }
 
 const std::string one = variable("a", shape(doubleClass, 1, 1), raw(1.0));
@@ -103,7 +104,7 @@ TEST_F(BadFiles, RightChecksumsDoNotExcuseBadContents) {
     const auto handle = [](std::string_view function) {
         return variable("x", shape(handleClass, 1, 1), handleState(function));
     };
-    ASSERT_EQ(loadErrorOf(file(sparse(2, 0, 2) + handle("@() 1"))), "none");
+    ASSERT_EQ(loadErrorOf(file(handle("@() 1"))), "none");
     ASSERT_EQ(loadErrorOf(file(sparse(2, 0, 2))), "none");
 
     constexpr std::uint64_t huge = 1ull << 44;
@@ -114,7 +115,8 @@ TEST_F(BadFiles, RightChecksumsDoNotExcuseBadContents) {
         variable("x", shape(cellClass, huge, 1), counts({0})),
         variable("x", shape(structClass, huge, 1), counts({1}) + text("f") + counts({0})),
         variable("x", shape(doubleClass, 1, huge, sparseFlag), counts({0})),
-        block(raw(24ull, 8 * huge) + text("x") + counts({0}) + shape(doubleClass, huge, 1)) + block(raw(1.0)),
+        block(raw(24ull, 8 * huge) + text("x") + counts({0}) + shape(doubleClass, huge, 1)) +
+            block(raw(1.0)),
         variable("x", shape(doubleClass, 1, 1), raw(1.0, 2.0)),
         variable("x", shape(logicalClass, 1, 1), counts({2})),
         variable("x", shape(structClass, 0, 0), counts({2}) + text("f") + text("f")),
@@ -142,8 +144,9 @@ TEST_F(BadFiles, SkipsAVariableThatNoArrayCanHold) {
 TEST_F(BadFiles, AnObjectOfAnUnknownClassLoadsAsItsProperties) {
     const std::string object = shape(objectClass, 1, 1) + text("gone.Thing");
     const std::string state = counts({1}) + text("Label") + textMember("hi");
-    writeFile("f.wkd", file(variable("x", object, state) +
-                            variable("y", shape(cellClass, 1, 1), counts({valueTag}) + object + state)));
+    writeFile("f.wkd",
+              file(variable("x", object, state) +
+                   variable("y", shape(cellClass, 1, 1), counts({valueTag}) + object + state)));
     const std::string warning = "KORVEX:load:cannotInstantiateLoadedVariable";
     expectCases({
         {"load f x; x", warns(warning, "struct('Label', 'hi')")},

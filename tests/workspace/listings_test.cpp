@@ -57,18 +57,18 @@ inner();
 end
 )");
     expectCases({
-        {"w = outer();",
-         prints("  Name      Size            Bytes  Class     Attributes\n"
-                "\n"
-                "  ---- outer/inner ------------------------------------\n"
-                "  z         1x2                 4  char                \n"
-                "\n"
-                "  ---- outer ------------------------------------------\n"
-                "  p         1x1                 8  double    persistent\n"
-                "\n")},
-        {"w", "struct('name', 'p', 'size', [1 1], 'bytes', 8, 'class', 'double', 'global', false,"
-              "'sparse', false, 'complex', false,"
-              "'nesting', struct('function', 'outer', 'level', 1), 'persistent', true)"},
+        {"w = outer();", prints("  Name      Size            Bytes  Class     Attributes\n"
+                                "\n"
+                                "  ---- outer/inner ------------------------------------\n"
+                                "  z         1x2                 4  char                \n"
+                                "\n"
+                                "  ---- outer ------------------------------------------\n"
+                                "  p         1x1                 8  double    persistent\n"
+                                "\n")},
+        {"w",
+         "struct('name', 'p', 'size', [1 1], 'bytes', 8, 'class', 'double', 'global', false,"
+         "'sparse', false, 'complex', false,"
+         "'nesting', struct('function', 'outer', 'level', 1), 'persistent', true)"},
     });
 }
 

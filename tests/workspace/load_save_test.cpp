@@ -1,7 +1,5 @@
 // The arguments of load and save: names, options, requests, sources and destinations.
 
-#include <dlfcn.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -12,6 +10,7 @@
 #include "korvex/wkd.h"
 
 #include "interpreter/events.h"
+#include "support/harness.h"
 #include "support/k_test.h"
 
 namespace korvex::test {
@@ -44,18 +43,22 @@ TEST_F(LoadSave, RefusesBadArguments) {
         {"load(long)", raises("KORVEX:fileNameTooLong")},
         {"save(long)", raises("KORVEX:fileNameTooLong")},
         {"save(['~/', long(1:4350)])", raises("KORVEX:fileNameTooLong")},
-        {"save f -v6 -v6 -V7.3", raises("KORVEX:save:VersionsAreExclusive", "-V6 option may not be used in combination with the -V7.3")},
+        {"save f -v6 -v6 -V7.3",
+         raises("KORVEX:save:VersionsAreExclusive",
+                "-V6 option may not be used in combination with the -V7.3")},
         {"save f -struct", raises("KORVEX:save:missingStructArg", "-STRUCT")},
         {"save f -struct n", raises("KORVEX:save:structArgNotScalarStruct")},
         {"save f -struct two", raises("KORVEX:save:structArgNotScalarStruct")},
         {"save f -fromstruct s", raises("KORVEX:save:missingStructArg", "-FROMSTRUCT")},
-        {"save('f', '-struct', 's', '-fromstruct', s)", raises("KORVEX:save:StructSourcesAreExclusive")},
+        {"save('f', '-struct', 's', '-fromstruct', s)",
+         raises("KORVEX:save:StructSourcesAreExclusive")},
         {"save f n q", raises("KORVEX:save:varNotFound", "'q'")},
         {"save f 1q", raises("KORVEX:save:invalidVarName")},
         {"save f q*", raises("KORVEX:save:patternNotMatched")},
         {"save f -regexp q", raises("KORVEX:save:patternNotMatched")},
         {"save f -struct s b", raises("KORVEX:save:fieldNotFoundInStruct", "'s' does not")},
-        {"save('f', '-fromstruct', s, 'b')", raises("KORVEX:save:fieldNotFoundInStruct", "'Unnamed Struct'")},
+        {"save('f', '-fromstruct', s, 'b')",
+         raises("KORVEX:save:fieldNotFoundInStruct", "'Unnamed Struct'")},
         {"save f -struct s 1b", raises("KORVEX:save:illeagalStructureField")},
         {"save f -struct s b*", raises("KORVEX:save:patternNotMatchedInStruct")},
     });
@@ -98,7 +101,8 @@ TEST_F(LoadSave, SelectsVariables) {
         {"save -regexp c$ -v6 g; load('g')", "struct('ac', 2)"},
         {"save f -struct s; load('f')", "s"},
         {"save('f', '-fromstruct', s, '', 'y'); load('f')", "struct('y', 5)"},
-        {"t(2).a = 1; t(1).b = 2; save('f', '-fromstruct', t(1)); load('f')", "struct('a', [], 'b', 2)"},
+        {"t(2).a = 1; t(1).b = 2; save('f', '-fromstruct', t(1)); load('f')",
+         "struct('a', [], 'b', 2)"},
         {"save('f', '-fromstruct', struct('if', 1)); load('f')",
          warns("KORVEX:load:loadingKeywordVariable", "struct('if_', 1)")},
         {"clear; save f; load('f')", "struct()"},
@@ -117,7 +121,8 @@ TEST_F(LoadSave, TellsAnObserverOfEachVariable) {
     std::vector<std::string> events;
     run("a = 1; b = 2; save f; clear a");
     interpreter::setWorkspaceObserver([&](WorkspaceEvent event, std::string_view name) {
-        events.push_back((event == WorkspaceEvent::Added ? "added " : "changed ") + std::string(name));
+        events.push_back((event == WorkspaceEvent::Added ? "added " : "changed ") +
+                         std::string(name));
     });
     run("s = load('f'); load f");
     interpreter::setWorkspaceObserver(nullptr);
@@ -146,7 +151,8 @@ TEST_F(LoadSave, SkipsWhatAVersionCannotHold) {
     const std::string nineteen(19, 'n');
     run("a = 1; c = {}; tall = sparse(3e9, 1); " + nineteen + " = 1; " + nineteen + "n = 1;");
     expectCases({
-        {"save f a c -v4; who('-file', 'f')", warns("KORVEX:save:illegalClassForV4WKDFile", "{'a'}")},
+        {"save f a c -v4; who('-file', 'f')",
+         warns("KORVEX:save:illegalClassForV4WKDFile", "{'a'}")},
         {"save f c -append", warns("KORVEX:save:illegalClassForV4WKDFile")},
         {"save f n* -v4; who('-file', 'f')",
          warns("KORVEX:save:nameTooLongForV4WKDFile", "{'" + nineteen + "'}")},
@@ -194,16 +200,12 @@ TEST_F(LoadSave, AFailedOrKilledAppendKeepsTheEarlierVariables) {
 }
 
 TEST_F(LoadSave, OtherLibrariesCanSaveTheWorkspace) {
-    const auto path = programFolder() / "../lib/libvlbuiltins.so";
-    const std::unique_ptr<void, int (*)(void*)> library(
-        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), dlclose);
-    ASSERT_TRUE(library);
     for (const char* name : {"inSetDefaultSaveLevel", "init_registerSetDefaultSaveLevel",
                              "registerSetDefaultSaveLevel"})
-        EXPECT_TRUE(dlsym(library.get(), name)) << name;
+        EXPECT_TRUE(librarySymbol(name)) << name;
 
     run("a = {1};");
-    reinterpret_cast<void (*)(const char*)>(dlsym(library.get(), "inSaveCurrentWorkspace"))("dump");
+    reinterpret_cast<void (*)(const char*)>(librarySymbol("inSaveCurrentWorkspace"))("dump");
     EXPECT_TRUE(std::filesystem::exists("dump"));
     expectCases({{"load('dump', '-wkd')", "struct('a', {{1}})"}});
 }

@@ -20,14 +20,30 @@ protected:
 
 TEST_F(RoundTrip, EveryClassInEveryVersion) {
     const std::vector<std::string> matrices{
-        "[1.5 NaN; -Inf 4]", "[1+2i, 3]", "complex(1, 0)", "['ab'; 'cd']", "char([0 55296 65535])",
-        "''", "zeros(0, 3)", "sparse([0 1; 2i 0])", "sparse(3, 2)"};
-    const std::vector<std::string> others{
-        "single(1.5i)", "[true false]", "sparse([true false])", "int8([-128 127])", "uint8(255)",
-        "int16(-2)", "uint16(3)", "complex(int32(4), int32(-5))", "uint32(6)", "int64(-Inf)",
-        "uint64(Inf)", "reshape(1:12, 2, 3, 2)", "zeros(2, 0, 3)", "{}", "cell(2, 2)",
-        "{1, {'a', {int8(2)}}}", "struct()", "struct('z', {1, 'b'; {}, []}, 'a', 2)",
-        "struct('a', {})", "@strtrim", "{@(x) x + 1}"};
+        "[1.5 NaN; -Inf 4]",     "[1+2i, 3]", "complex(1, 0)", "['ab'; 'cd']",
+        "char([0 55296 65535])", "''",        "zeros(0, 3)",   "sparse([0 1; 2i 0])",
+        "sparse(3, 2)"};
+    const std::vector<std::string> others{"single(1.5i)",
+                                          "[true false]",
+                                          "sparse([true false])",
+                                          "int8([-128 127])",
+                                          "uint8(255)",
+                                          "int16(-2)",
+                                          "uint16(3)",
+                                          "complex(int32(4), int32(-5))",
+                                          "uint32(6)",
+                                          "int64(-Inf)",
+                                          "uint64(Inf)",
+                                          "reshape(1:12, 2, 3, 2)",
+                                          "zeros(2, 0, 3)",
+                                          "{}",
+                                          "cell(2, 2)",
+                                          "{1, {'a', {int8(2)}}}",
+                                          "struct()",
+                                          "struct('z', {1, 'b'; {}, []}, 'a', 2)",
+                                          "struct('a', {})",
+                                          "@strtrim",
+                                          "{@(x) x + 1}"};
     for (const std::string version : {"-v4", "-v6", "-v7", "-v7.3"}) {
         const auto check = [&](const std::string& value) {
             expectCases({{"x = " + value + "; save f x " + version + "; clear; load f; x", value}});
@@ -95,7 +111,8 @@ TEST_F(RoundTrip, RefusesWhatHoldsItselfOrLiesTooDeep) {
     const std::string saveAll = "a = 1; z = 2; save f a x z; load('f')";
     const auto skipped = warns("KORVEX:save:illegalDataForWKDFile", "struct('a', 1, 'z', 2)");
     expectCases({
-        {"x = containers.Map('UniformValues', false); x('big') = 1:500000; x('self') = {x};" + saveAll,
+        {"x = containers.Map('UniformValues', false); x('big') = 1:500000; x('self') = {x};" +
+             saveAll,
          skipped},
         {"remove(x, 'self'); x = 1; for i = 1:1001, x = {x}; end;" + saveAll, skipped},
         {after("x = x{1}", "for i = 1:1000, x = x{1}; end; x"), "1"},

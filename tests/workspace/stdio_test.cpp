@@ -26,9 +26,10 @@ protected:
 
 TEST_F(Stdio, CarriesTheFirstSelectedVariableAndNoByteMore) {
     const std::string first = sentBy("a = 1; b = [2 3]; c = 4; save stdio c b");
-    const std::string second = sentBy("feature(102, 'stdio', 2); m = containers.Map('k', 7); save stdio");
-    const ProcessResult receiver = runKorvex(
-        {}, "load stdio\n" + first + "load stdio\n" + second + "fprintf('%d', b, m('k'), numel(who))\n");
+    const std::string second =
+        sentBy("feature(102, 'stdio', 2); m = containers.Map('k', 7); save stdio");
+    const ProcessResult receiver = runKorvex({}, "load stdio\n" + first + "load stdio\n" + second +
+                                                     "fprintf('%d', b, m('k'), numel(who))\n");
     EXPECT_EQ(receiver.output, ready + finished + ready + finished + "2372");
     EXPECT_EQ(receiver.errors, "");
 }
