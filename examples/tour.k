@@ -110,6 +110,32 @@ delete drafts/*.txt
 cd(origin);
 rmdir(scratch, 's')
 
+% ---- The workspace ----
+fprintf('---- The workspace ----\n');
+[status, scratch] = system('mktemp -d');
+scratch = strtrim(scratch);
+origin = cd(scratch);
+
+% A data file keeps values of any class, and can be listed without loading it.
+readings = [1.5 2.5; 3.5 4.5];
+units = containers.Map({'t', 'p'}, {'K', 'hPa'});
+save experiment readings units
+offset = 273.15;
+toKelvin = @(celsius) celsius + offset;
+save experiment toKelvin -append
+whos -file experiment
+
+clear readings offset toKelvin
+load experiment readings to*
+assert(toKelvin(readings(1)) == 1.5 + 273.15);
+
+% A text file holds one matrix, for other programs to read.
+save readings.txt readings -ascii
+assert(isequal(load('readings.txt'), readings));
+
+cd(origin);
+rmdir(scratch, 's')
+
 % ---- The shell, clocks and counters ----
 fprintf('---- The shell, clocks and counters ----\n');
 

@@ -32,12 +32,12 @@ TEST_F(Listings, WhoFillsColumnsDownwards) {
 
 TEST_F(Listings, WhosPrintsATable) {
     const std::string table =
-        "  Name       Size            Bytes  Class     Attributes     \n"
+        "  Name       Size             Bytes  Class     Attributes     \n"
         "\n"
-        "  e          1x0                 0  cell                     \n"
-        "  n          4-D                 2  int8                     \n"
-        "  s         12x1x2              48  char                     \n"
-        "  zz         2x2                64  double    global, complex\n"
+        "  e          1x0                  0  cell                     \n"
+        "  n          4-D                  2  int8                     \n"
+        "  s         12x1x2               48  char                     \n"
+        "  zz         2x2                 64  double    global, complex\n"
         "\n";
     run("global zz; zz = [1 2; 3 4i]; s = char(ones(12, 1, 2)); e = cell(1, 0);"
         "n = int8(zeros(1, 1, 1, 2)); save f");

@@ -1,0 +1,163 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <span>
+
+#include <zstd.h>
+
+#include "korvex/io.h"
+
+#include "workload.h"
+
+namespace korvex::bench {
+namespace {
+
+/// Like a measurement: a slow wave with noise, to three decimals.
+ArrayPtr measurements(std::size_t rows, std::size_t columns) {
+    ArrayPtr matrix(kaCreateDoubleMatrix(rows, columns));
+    std::mt19937_64 random;
+    std::normal_distribution<double> noise;
+    double phase = 0;
+    for (double& value : kaWritableElements<double>(matrix.get()))
+        value = std::round(1000 * (100 * std::sin(phase += 1e-4) + noise(random))) / 1000;
+    return matrix;
+}
+
+void save(const char* file, const kaArray* value, const char* option) {
+    const ArrayPtr record(kaCreateStructMatrix(1, 1, {"x"}));
+    kaSetField(record.get(), 0, "x", kaCreateSharedDataCopy(value));
+    Builtin("save").call(0, {textArray(file), textArray("-fromstruct"), record, textArray(option)});
+}
+
+ArrayPtr load(const char* file) {
+    return Builtin("load")({textArray(file)});
+}
+
+class LoadAscii final : public Workload {
+public:
+    explicit LoadAscii(std::size_t count) : rows_(count / columns) {
+        save("numbers.txt", measurements(rows_, columns), "-ascii");
+    }
+
+    void run() override { loaded_ = load("numbers.txt"); }
+
+    void runBaseline() override {
+        const ioFile file = ioFopen("numbers.txt", "r");
+        for (double value; std::fscanf(file.get(), "%lf", &value) == 1;) expected_.push_back(value);
+    }
+
+    bool agrees() override {
+        const auto values = kaElements<double>(loaded_);
+        if (kaGetM(loaded_) != rows_ || values.size() != expected_.size()) return false;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i % columns * rows_ + i / columns] != expected_[i]) return false;
+        return true;
+    }
+
+    void discardResults() override {
+        loaded_.reset();
+        expected_ = std::vector<double>();
+    }
+
+private:
+    static constexpr std::size_t columns = 10;
+
+    std::size_t rows_;
+    ArrayPtr loaded_;
+    std::vector<double> expected_;
+};
+
+/// Version 7 against one zstd stream at the same level, through a buffer that stays in the cache.
+class Version7 : public Workload {
+public:
+    explicit Version7(std::size_t bytes)
+        : data_(measurements(bytes / sizeof(double), 1)), values_(kaElements<double>(data_)) {}
+
+protected:
+    void saveWkd() { save("data.wkd", data_, "-v7"); }
+    void loadWkd() { loaded_ = load("data.wkd"); }
+
+    void compress() {
+        const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(),
+                                                                           ZSTD_freeCCtx);
+        ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, 1);
+        const ioFile file = ioFopen("data.zst", "wb");
+        ZSTD_inBuffer in{values_.data(), values_.size_bytes(), 0};
+        for (std::size_t left = 1; left > 0 && !ZSTD_isError(left);) {
+            ZSTD_outBuffer out{buffer_.data(), buffer_.size(), 0};
+            left = ZSTD_compressStream2(context.get(), &out, &in, ZSTD_e_end);
+            std::fwrite(buffer_.data(), 1, out.pos, file.get());
+        }
+    }
+
+    void decompress() {
+        const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(),
+                                                                           ZSTD_freeDCtx);
+        const ioFile file = ioFopen("data.zst", "rb");
+        expected_ = std::make_unique_for_overwrite<double[]>(values_.size());
+        ZSTD_outBuffer out{expected_.get(), values_.size_bytes(), 0};
+        while (const std::size_t count =
+                   std::fread(buffer_.data(), 1, buffer_.size(), file.get())) {
+            for (ZSTD_inBuffer in{buffer_.data(), count, 0}; in.pos < in.size;)
+                if (ZSTD_isError(ZSTD_decompressStream(context.get(), &out, &in))) return;
+        }
+    }
+
+    bool bothAreTheData() const {
+        return std::ranges::equal(kaElements<double>(kaGetField(loaded_, 0, "x")), values_) &&
+               std::ranges::equal(std::span(expected_.get(), values_.size()), values_);
+    }
+
+    void discardResults() override {
+        loaded_.reset();
+        expected_.reset();
+    }
+
+private:
+    ArrayPtr data_;
+    std::span<const double> values_;
+    std::vector<char> buffer_ = std::vector<char>(1 << 20);
+    ArrayPtr loaded_;
+    std::unique_ptr<double[]> expected_;
+};
+
+class SaveVersion7 final : public Version7 {
+public:
+    using Version7::Version7;
+
+    void run() override { saveWkd(); }
+    void runBaseline() override { compress(); }
+
+    bool agrees() override {
+        loadWkd();
+        decompress();
+        return bothAreTheData();
+    }
+
+    void discardResults() override {
+        Version7::discardResults();
+        std::filesystem::remove("data.wkd");
+        std::filesystem::remove("data.zst");
+    }
+};
+
+class LoadVersion7 final : public Version7 {
+public:
+    explicit LoadVersion7(std::size_t bytes) : Version7(bytes) {
+        saveWkd();
+        compress();
+    }
+
+    void run() override { loadWkd(); }
+    void runBaseline() override { decompress(); }
+    bool agrees() override { return bothAreTheData(); }
+};
+
+const Registered<LoadAscii> loadAscii({"load-ascii", "fscanf loop", 1'000'000, 1.0});
+const Registered<SaveVersion7> saveVersion7({"save-v7", "zstd and fwrite", 128 << 20, 1.3});
+const Registered<LoadVersion7> loadVersion7({"load-v7", "fread and zstd", 128 << 20, 1.3});
+
+}  // namespace
+}  // namespace korvex::bench
