@@ -18,6 +18,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::size_t chunkSize = 4095;
+/// More than a pseudo-terminal holds. Anything beyond it comes from a job that was left running.
+constexpr int drainLimit = 256 * 1024;
 constexpr int desktopPollMilliseconds = 150;
 
 /// Whether keys come from standard input. A background job that touched it would be stopped.
@@ -167,8 +169,11 @@ private:
     }
 
     void drain() {
-        while (const int count = passOutput()) {
+        for (int drained = 0; drained < drainLimit;) {
+            const int count = passOutput();
+            if (count == 0) break;
             if (count > 0) {
+                drained += count;
                 shellDebugPrintf("BANG: Read %i characters on flush.\n", count);
             } else if (errno == EINTR) {
                 shellDebugPrintf("BANG: EINTR on flush.\n");
