@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <map>
 #include <random>
@@ -8,30 +9,42 @@
 namespace korvex::bench {
 namespace {
 
-/// m(key) = value for random keys, then m(key) for each, as the class system calls subsasgn and
+enum class KeyOrder { Random, Ascending };
+
+/// m(key) = value for many keys, then m(key) for each, as the class system calls subsasgn and
 /// subsref; against the same in a std::map.
+template <KeyOrder order>
 class Map final : public Workload {
 public:
     explicit Map(std::size_t count) : keys_(count) {
-        std::mt19937_64 random;
-        for (double& key : keys_) key = static_cast<double>(random() >> 11);
+        std::mt19937_64 generator;
+        for (double& key : keys_) key = static_cast<double>(generator() >> 11);
+        if (order == KeyOrder::Ascending) std::ranges::sort(keys_);
+        kaArray* subscripts = kaCreateCellMatrix(1, 1);
+        kaSetCell(subscripts, 0, kaCreateDoubleScalar(0));
+        key_ = kaWritableElements<double>(kaGetWritableCell(subscripts, 0)).data();
         kaSetField(indexing_.get(), 0, "type", kaCreateString("()"));
-        kaSetField(indexing_.get(), 0, "subs", kaCreateCellMatrix(1, 1));
+        kaSetField(indexing_.get(), 0, "subs", subscripts);
     }
 
     void run() override {
         // The first pair sets the types.
-        const ArrayPtr first(kaCreateDoubleScalar(keys_[0]));
-        map_ = oxs::construct(class_, 1, std::array<const kaArray*, 2>{first, first});
+        const ArrayPtr value(kaCreateDoubleScalar(keys_[0]));
+        map_ = oxs::construct(class_, 1, std::array<const kaArray*, 2>{value, value});
 
         const oxs::COSMethods subsasgn = class_.findMethods("subsasgn");
+        double& number = kaWritableElements<double>(value.get())[0];
         for (const double key : keys_) {
-            const ArrayPtr value(kaCreateDoubleScalar(valueFor(key)));
-            call(subsasgn, {map_, indexingBy(key), value});
+            *key_ = key;
+            number = valueFor(key);
+            call(subsasgn, {map_, indexing_, value});
         }
         const oxs::COSMethods subsref = class_.findMethods("subsref");
         sum_ = 0;
-        for (const double key : keys_) sum_ += kaGetScalar(call(subsref, {map_, indexingBy(key)}));
+        for (const double key : keys_) {
+            *key_ = key;
+            sum_ += kaGetScalar(call(subsref, {map_, indexing_}));
+        }
     }
 
     void runBaseline() override {
@@ -53,11 +66,6 @@ public:
 private:
     static double valueFor(double key) { return key / 3; }
 
-    const kaArray* indexingBy(double key) {
-        kaSetCell(kaGetWritableField(indexing_.get(), 0, 1), 0, kaCreateDoubleScalar(key));
-        return indexing_;
-    }
-
     ArrayPtr call(oxs::COSMethods methods, std::initializer_list<const kaArray*> arguments) const {
         kaArray* result;
         oxs::invokeMethod(class_, methods, 1, &result, {arguments.begin(), arguments.size()});
@@ -67,13 +75,16 @@ private:
     const oxs::COSClass& class_ = *oxs::COSClass::getClass("containers.Map");
     std::vector<double> keys_;
     ArrayPtr indexing_{kaCreateStructMatrix(1, 1, {"type", "subs"})};
+    double* key_;  ///< The subscript in `indexing_`.
     ArrayPtr map_;
     std::map<double, double> baseline_;
     double sum_ = 0;
     double expectedSum_ = 0;
 };
 
-const Registered<Map> registered({"Map", "std::map", 1'000'000, 1.5});
+const Registered<Map<KeyOrder::Random>> shuffled({"Map", "std::map", 1'000'000, 1.5});
+const Registered<Map<KeyOrder::Ascending>> ascending({"Map, sorted keys", "std::map", 1'000'000,
+                                                      1.5});
 
 }  // namespace
 }  // namespace korvex::bench

@@ -170,3 +170,26 @@ fprintf('%02X ', fread(fid));
 fprintf('%s\n', ferror(fid));
 fclose(fid);
 delete('korvex_tour.bin');
+
+% ---- Maps and argument parsing ----
+fprintf('---- Maps and argument parsing ----\n');
+
+% A Map keeps values under keys, in the order of the keys.
+moons = containers.Map({'Earth', 'Mars'}, {1, 2});
+moons('Venus') = 0
+assert(isequal(keys(moons), {'Earth', 'Mars', 'Venus'}) && ~moons.isKey('Pluto'));
+
+% It is a handle, so a copy of the variable is the same Map. Concatenation makes a new one.
+same = moons;
+remove(same, 'Venus');
+outer = [moons; containers.Map('Neptune', 16)];
+assert(moons.Count == 2 && outer('Neptune') == 16);
+
+% private/describe_series.k reads its arguments with an inputParser, and checks them with
+% validateattributes.
+describe_series([20.5 21 23], 2, 'unit', 'degrees')
+try
+    describe_series([20.5 NaN])
+catch
+    fprintf('%s\n', lasterr);
+end

@@ -23,7 +23,8 @@ public:
     void insert(const kaArray* key, const kaArray* value) final {
         K newKey(keyFromArray<K>(key));
         Stored newValue = store(value);
-        entries_[std::move(newKey)] = std::move(newValue);
+        // Copies and saved forms come in ascending order, and so do many users' keys.
+        entries_.insert_or_assign(entries_.end(), std::move(newKey), std::move(newValue));
     }
 
     kaArray* at(const kaArray* key) const final {

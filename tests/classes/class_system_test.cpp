@@ -1,4 +1,6 @@
 // What K cannot reach of the class system: saved forms and failing allocations.
+#include <dlfcn.h>
+
 #include <gmock/gmock.h>
 
 #include "korvex/interpreter.h"
@@ -100,6 +102,22 @@ TEST_F(ClassSystemTest, ARestoredValidatorIsCheckedWhenItIsUsed) {
                valueOf("struct('name', 'a', 'validator', 5)").release());
     inAssignInWS(inGetCurrentWS(), "p", omRestoreObject("inputParser", saved));
     expectCases({{"p.parse(1)", raises("KORVEX:InputParser:BadValidator")}});
+}
+
+TEST_F(ClassSystemTest, TheParserClassLastsFromInitializeToTerminate) {
+    const auto path = programFolder() / "../lib/libvlbuiltins.so";
+    const std::unique_ptr<void, int (*)(void*)> library(dlopen(path.c_str(), RTLD_NOW), dlclose);
+    const auto call = [&](const char* name) {
+        reinterpret_cast<void (*)()>(dlsym(library.get(), name))();
+    };
+    run("old = inputParser; old.FunctionName = 'f';");
+    call("KLTerminate_libvlbuiltins");
+    expectCases({
+        {"inputParser", raises("KORVEX:undefinedName")},
+        {"old.FunctionName", "'f'"},
+    });
+    call("KLInitialize_libvlbuiltins");
+    expectCases({{"class(inputParser)", "'inputParser'"}});
 }
 
 TEST_F(ClassSystemTest, RunningOutOfMemoryLeavesAMapAsItWas) {

@@ -181,11 +181,10 @@ TEST_F(MapTest, Concatenates) {
 
 TEST_F(MapTest, SurvivesHoldingItselfAndLongChains) {
     expectCases({
-        {"m = containers.Map(); m('self') = m",
-         printsPart("containers.Map (KORVEX Map Container)\n"
-                    "       Count: 1\n"
-                    "     KeyType: 'char'\n"
-                    "   ValueType: 'any'\n")},
+        {"m = containers.Map(); m('self') = m", printsPart("containers.Map (KORVEX Map Container)\n"
+                                                           "       Count: 1\n"
+                                                           "     KeyType: 'char'\n"
+                                                           "   ValueType: 'any'\n")},
         {"m('self')('self').Count", "uint64(1)"},
         {"remove(m, 'self'); for i = 1:100000, m = containers.Map(1, m); end, m",
          printsPart("KeyType: 'double'")},
