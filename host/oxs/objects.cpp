@@ -22,7 +22,7 @@ const COSObject& objectOf(const kaArray* array) {
 const COSPropT& propertyNamed(const COSClass& cls, std::string_view name) {
     const auto found = std::ranges::find(cls.properties(), name, &COSPropT::name);
     if (found != cls.properties().end()) return *found;
-    kaErrMsgIdAndTxt("KORVEX:class:noSuchMember", "Class %s has no property or method '%s'.",
+    kaErrMsgIdAndTxt("KORVEX:class:noSuchProperty", "Class %s has no property '%s'.",
                      cls.name().c_str(), std::string(name).c_str());
 }
 

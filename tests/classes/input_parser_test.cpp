@@ -40,7 +40,7 @@ TEST_F(InputParserTest, GuardsItsProperties) {
         {"p.Parameters = {}", raises("KORVEX:class:readOnlyProperty")},
         {"p.CaseSensitive = 'yes'", raises("KORVEX:class:wrongPropertyType")},
         {"p.FunctionName = 5", raises("KORVEX:class:wrongPropertyType")},
-        {"p.results", raises("KORVEX:class:noSuchMember")},
+        {"p.results", raises("KORVEX:class:noSuchProperty")},
         {"x = p.parse(1)", raises("KORVEX:maxlhs")},
         {"s.parser = p; s.parser.FunctionName = 'ab'; p.FunctionName(2) = 'x'; p.FunctionName",
          "'ax'"},

@@ -113,7 +113,7 @@ TEST_F(MapTest, Indexes) {
         {"m.Count = 3", raises(mapId("subsasgn:SmoothParenAssignmentOnly"))},
         {"m('s').f = 1", raises(mapId("subsasgn:WrongSize"))},
         {"m.serialization", raises("KORVEX:class:privateProperty")},
-        {"m.count", raises("KORVEX:class:noSuchMember")},
+        {"m.count", raises("KORVEX:class:noSuchProperty")},
         {"[a, b] = m('v')", raises("KORVEX:maxlhs")},
         {"[a, b] = m.Count", raises("KORVEX:maxlhs")},
         {"m('v') = []; {m('v'), length(m)}", "{[], 4}"},
