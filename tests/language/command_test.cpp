@@ -1,0 +1,68 @@
+#include <cstdlib>
+
+#include <gmock/gmock.h>
+
+#include "support/k_test.h"
+
+namespace korvex::test {
+namespace {
+
+using testing::HasSubstr;
+
+class Command : public KTest {};
+
+TEST_F(Command, RunsCodeFilesAndInput) {
+    writeFile("script.k", "fprintf('script')");
+    writeFile("lib/main.k", "function main\nfprintf(tag);\nfunction t = tag\nt = 'function';");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::string output;
+        std::string errorPart;
+    } cases[] = {
+        {{"-e", "fprintf('%d', 1 + 1)"}, "", 0, "2", ""},
+        {{"script.k"}, "", 0, "script", ""},
+        {{"lib/main.k"}, "", 0, "function", ""},
+        {{"-e", "fprintf('a'); error('my:id', 'b'); fprintf('c')"}, "", 1, "a", "my:id"},
+        {{"-e", "try, quit(3), end, fprintf('after')"}, "", 3, "", ""},
+        {{"missing.k"}, "", 1, "", "missing.k"},
+        {{"-e"}, "", 2, "", "Usage"},
+        {{"--bad"}, "", 2, "", "Usage"},
+        {{}, "x = [1 ...\n2\n3 4];\nfor i = x\nfprintf('%d', i);\nend", 0, "1324", ""},
+        {{}, "x = 1;\nunknown\nx = (\nfprintf('%d', x)\nquit\nx\n", 0, "1", "unknown"},
+        {{}, "if 1\n", 0, "", "Syntax error"},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(testing::PrintToString(expected.arguments) + expected.input);
+        const ProcessResult result = runKorvex(expected.arguments, expected.input);
+        EXPECT_EQ(result.status, expected.status);
+        EXPECT_EQ(result.output, expected.output);
+        EXPECT_EQ(result.errors.empty(), expected.errorPart.empty()) << result.errors;
+        EXPECT_THAT(result.errors, HasSubstr(expected.errorPart));
+    }
+}
+
+TEST_F(Command, TakesItsSearchPathFromTheEnvironment) {
+    writeFile("lib/fail.k", "function fail\nerror('broken');");
+    setenv("KORVEX_PATH", ("/nowhere:" + (folder() / "lib").string()).c_str(), 1);
+    const ProcessResult result = runKorvex({"-e", "fail"});
+    unsetenv("KORVEX_PATH");
+    EXPECT_THAT(result.errors, HasSubstr("fail.k, line 2"));
+}
+
+TEST_F(Command, CtrlCEndsOnlyTheStatementAndCannotBeCaught) {
+    // The signal is sent once the loop has shown, by its file, that it runs.
+    writeFile("input",
+              "x = 7; try, fclose(fopen('running', 'w')); while 1, end, catch, x = 0; end\n"
+              "fprintf('%d', x)\n");
+    const std::string script = "(until [ -e running ]; do sleep 0.01; done; kill -INT $$) & exec " +
+                               literal((programFolder() / "korvex").string()) +
+                               " <input >output 2>errors";
+    EXPECT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(readFile("output"), "7");
+    EXPECT_THAT(readFile("errors"), HasSubstr("terminated by user"));
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,99 @@
+#include "support/k_test.h"
+
+namespace korvex::test {
+namespace {
+
+class Statements : public KTest {};
+
+std::string repeated(std::string_view text, int count) {
+    std::string result;
+    while (count-- > 0) result += text;
+    return result;
+}
+
+TEST_F(Statements, ControlFlow) {
+    expectCases({
+        {"r = ''; for x = {[], [1 0], 'a', 2}, if x{1} == 2, r = [r 'two']; "
+         "elseif x{1}, r = [r 'y']; else r = [r 'n']; end, end, r",
+         "'nnytwo'"},
+        {"r = {}; for column = [1 2; 3 4], r{end + 1} = column; end, r", "{[1; 3], [2; 4]}"},
+        {"r = []; for i = 1:Inf, if i == 2, continue, end, for j = 1:3, break, end, "
+         "if i > 3, break, end, r = [r i]; end, r",
+         "[1 3]"},
+        {"n = 0; while 1, try, n = n + 1; if n == 3, break, end, catch, end, end, n", "3"},
+        {"if {}, end", raises("KORVEX:badOperand")},
+    });
+}
+
+TEST_F(Statements, TryCatchesErrorsOfEveryOrigin) {
+    expectCases({
+        {"try, error('a:b', 'c'); r = 0; catch, e = lasterror; r = e.identifier; end, r", "'a:b'"},
+        {"try, zeros(1e9, 1e9), end, lasterror.identifier", "'KORVEX:outOfMemory'"},
+        {"try, eval('1 +'), end, lasterror.identifier", "'KORVEX:syntaxError'"},
+        {"try, unknown, catch, error('x:y', 'z'), end", raises("x:y")},
+    });
+}
+
+TEST_F(Statements, ResultsAreShownAndNamed) {
+    expectCases({
+        {"x = 3; x + 1; x; ans", "4"},
+        {"x = 1; y.f = 2; 3; [a, b] = size(x);", prints("")},
+        {"total = 7", printsPart("total =")},
+        {"y.f = 5", printsPart("y =")},
+        {"c = {1, 2}; c{:}; ans", "2"},
+    });
+}
+
+TEST_F(Statements, CommandForm) {
+    writeFile("words.k", "function c = words(varargin)\nc = varargin;\n");
+    expectCases({
+        {"words data -ascii ../a*.k % comment", "{'data', '-ascii', '../a*.k'}"},
+        {"words 'a b''c'd f(1, 2); ans", "{'a b''cd', 'f(1, 2)'}"},
+        {"words +", "{'+'}"},
+        {"words -x ...\n end", "{'-x', 'end'}"},
+        {"words (1)", "{1}"},
+        {"x = 3; x - 1", "2"},
+        {"x -1", raises("KORVEX:variableAsCommand")},
+    });
+}
+
+TEST_F(Statements, SyntaxErrorsNameTheirPlace) {
+    const auto syntax = [](const char* part) { return raises("KORVEX:syntaxError", part); };
+    writeFile("broken.k", "function broken\r\n\r\nx = (1 + ;\r\n");
+    expectCases({
+        {"broken", syntax("broken.k at line 3, column 10")},
+        {"ran = 1;\nx = 'open", syntax("line 2, column 5: This text has no closing quote")},
+        {"ran", raises("KORVEX:undefinedName")},
+        {"if 1\nx = 2;", syntax("'if' in line 1")},
+        {"x = 1 2", syntax("column 7")},
+        {"x = 3 # 4", syntax("'#'")},
+        {"1 + x = 2", syntax("assigned")},
+        {"break", syntax("loop")},
+        {"end", syntax("'end'")},
+        {"function f", syntax("K-files")},
+        {repeated("n", 64) + " = 1", syntax("63")},
+    });
+}
+
+TEST_F(Statements, DepthIsAnErrorNotACrash) {
+    constexpr int deep = 100'000;
+    const auto tooDeep = raises("KORVEX:syntaxError", "too deeply");
+    const auto runaway = raises("KORVEX:recursionLimit");
+    writeFile("forever.k", "function x = forever\nx = " + repeated("[1 + ", 150) + "forever" +
+                               repeated("]", 150) + ";");
+    expectCases({
+        {repeated("(", deep), tooDeep},
+        {repeated("-", deep) + "1", tooDeep},
+        {"1" + repeated("+1", deep), tooDeep},
+        {repeated("if 1, ", deep), tooDeep},
+        {"s" + repeated(".f", deep) + " = 1;", runaway},
+        {"forever", runaway},
+        {"code = 'eval(code)'; eval(code)", runaway},
+        {"f = @(f) cellfun(f, {f}); f(f)", runaway},
+        {"c = {}; for i = 1:1e5, c = {c}; end, isequal(c, c)", runaway},
+        {"for i = 1:1e5, f = @() f; end, clear f c, 1", "1"},
+    });
+}
+
+}  // namespace
+}  // namespace korvex::test
