@@ -15,7 +15,7 @@
 #include "korvex/terminal.h"
 
 #include "interpreter/session.h"
-#include "syntax/parser.h"
+#include "syntax/tokenizer.h"
 
 namespace {
 
@@ -70,51 +70,48 @@ ExitStatus reporting(Action action) {
     }
 }
 
-bool isIncomplete(std::string_view code) {
-    try {
-        korvex::syntax::parse(code);
-        return false;
-    } catch (const korvex::syntax::SyntaxError& error) {
-        return error.incomplete();
-    }
-}
+enum class Reading { Complete, Cancelled, EndOfInput };
 
-enum class Reading { Line, Cancelled, EndOfInput };
-
-/// Keys left over from a shell command come first, shown as if typed now. The rest comes through
-/// the C stream, which the builtins that read input share.
-int nextKey() {
-    if (ioGetTypeAheadCount() == 0) return std::getchar();
-    const char key = ioGetTypeAheadChar();
-    utPuts({&key, 1});
-    ioFlush();
-    return static_cast<unsigned char>(key);
-}
-
-/// Appends a line.
-Reading readLine(std::string& code) {
+/// A line comes through the C stream, which the builtins that read input share.
+Reading readLine(std::string& line) {
     errno = 0;
-    for (int c; (c = nextKey()) != EOF;) {
-        code += static_cast<char>(c);
-        if (c == '\n') return Reading::Line;
+    for (int c; (c = std::getchar()) != EOF; line += static_cast<char>(c)) {
+        if (c == '\n') return Reading::Complete;
     }
     const bool wasSignal = std::ferror(stdin) && errno == EINTR;
     std::clearerr(stdin);
     if (!wasSignal) return Reading::EndOfInput;
-    return utInterruptState::SetInterruptPending(false) ? Reading::Cancelled : readLine(code);
+    return utInterruptState::SetInterruptPending(false) ? Reading::Cancelled : readLine(line);
+}
+
+/// Reads lines until every block and bracket is closed, so that a block with a mistake in it is
+/// refused as a whole.
+Reading readStatements(std::string& code) {
+    const bool showsPrompt = isatty(STDIN_FILENO);
+    korvex::syntax::Tokenizer tokenizer;
+    int openBlocks = 0;
+    do {
+        if (showsPrompt) utPuts(code.empty() ? ">> " : ".. ");
+        ioFlush();
+        std::string line;
+        const Reading reading = readLine(line);
+        code.append(line).append("\n");
+        if (reading != Reading::Complete) {
+            if (showsPrompt) utPuts("\n");
+            return reading;
+        }
+        std::vector<korvex::syntax::Token> tokens;
+        tokenizer.readLine(line, tokens);
+        for (const auto& token : tokens) openBlocks += blocksOpenedBy(token.kind);
+    } while (openBlocks > 0 || tokenizer.continuesStatement());
+    return Reading::Complete;
 }
 
 void converse(Session& session) {
-    const bool showsPrompt = isatty(STDIN_FILENO);
-    std::string code;
-    for (Reading reading = Reading::Line; reading != Reading::EndOfInput;) {
-        if (showsPrompt) utPuts(code.empty() ? ">> " : ".. ");
-        ioFlush();
-        reading = readLine(code);
-        if (showsPrompt && reading != Reading::Line) utPuts("\n");
-        if (reading == Reading::Line && isIncomplete(code)) continue;
+    for (Reading reading = Reading::Complete; reading != Reading::EndOfInput;) {
+        std::string code;
+        reading = readStatements(code);
         if (reading != Reading::Cancelled) reporting([&] { session.run(code); });
-        code.clear();
     }
 }
 

@@ -125,7 +125,8 @@ void unifyClasses(Target& target, ArrayPtr& value) {
 
 ArrayPtr assignElements(Target target, const Values& subscripts, ArrayPtr value) {
     checkCanFormArray(value);
-    if (target.isBlank()) {
+    if (target.isBlank() ||
+        (kaIsStruct(target) && kaIsEmpty(target) && kaGetNumberOfFields(target) == 0)) {
         target.replace(kaIsSparse(value) ? ArrayPtr(kaCreateSparse(0, 0, 0, kaGetClassID(value)))
                                          : ArrayPtr(kaCreateArrayLike(value, {0, 0})));
     }

@@ -92,14 +92,13 @@ void ExpressionParser::expect(TokenKind kind, std::string_view description) {
 }
 
 void ExpressionParser::fail(const std::string& message, Position position) const {
-    throw SyntaxError(message, position, false);
+    throw SyntaxError(message, position);
 }
 
 void ExpressionParser::failExpecting(std::string_view description) const {
     if (at(T::UnclosedText)) fail("This text has no closing quote.", peek().position);
-    throw SyntaxError(
-        "Expected " + std::string(description) + ", but found " + describe(peek()) + ".",
-        peek().position, at(T::EndOfInput));
+    fail("Expected " + std::string(description) + ", but found " + describe(peek()) + ".",
+         peek().position);
 }
 
 Node ExpressionParser::open(NodeKind kind) {

@@ -36,12 +36,8 @@ private:
     /// Either every function of a file is closed by `end`, or none is; only then can they nest.
     bool hasSpareEnd() const {
         std::ptrdiff_t balance = 0;
-        for (const Token& token : tokens_) {
-            const T kind = token.kind;
-            balance += kind == T::End;
-            balance -= kind == T::If || kind == T::For || kind == T::While || kind == T::Try;
-        }
-        return balance > 0;
+        for (const Token& token : tokens_) balance += blocksOpenedBy(token.kind);
+        return balance < 0;
     }
 
     bool atSeparator() const { return atAnyOf({T::Comma, T::Semicolon, T::LineEnd}); }

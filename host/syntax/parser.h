@@ -11,17 +11,13 @@ namespace korvex::syntax {
 /// The first fault in a source. `what()` is a sentence without the place.
 class SyntaxError : public std::runtime_error {
 public:
-    SyntaxError(const std::string& message, Position position, bool incomplete)
-        : std::runtime_error(message), position_(position), incomplete_(incomplete) {}
+    SyntaxError(const std::string& message, Position position)
+        : std::runtime_error(message), position_(position) {}
 
     Position position() const { return position_; }
 
-    /// Whether the source merely stops too early, so that more lines could complete it.
-    bool incomplete() const { return incomplete_; }
-
 private:
     Position position_;
-    bool incomplete_;
 };
 
 /// Parses a script or a function file, or throws SyntaxError. The tree does not refer to `source`.

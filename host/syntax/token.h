@@ -83,6 +83,12 @@ struct Token {
     bool spaceBefore = false;  ///< blanks separate the elements of `[...]` and `{...}`
 };
 
+/// 1 for the keyword that opens a block of statements, -1 for `end`. Functions do not count.
+constexpr int blocksOpenedBy(TokenKind kind) {
+    using enum TokenKind;
+    return (kind == If || kind == For || kind == While || kind == Try) - (kind == End);
+}
+
 /// The longest name of a variable, function or field.
 inline constexpr std::size_t maxNameLength = 63;
 

@@ -31,6 +31,7 @@ TEST_F(Command, RunsCodeFilesAndInput) {
         {{"--bad"}, "", 2, "", "Usage"},
         {{}, "x = [1 ...\n2\n3 4];\nfor i = x\nfprintf('%d', i);\nend", 0, "1324", ""},
         {{}, "x = 1;\nunknown\nx = (\nfprintf('%d', x)\nquit\nx\n", 0, "1", "unknown"},
+        {{}, "if 0\nx = (\nfprintf('skipped')\nend\n", 0, "", "line 2"},
         {{}, "if 1\n", 0, "", "Syntax error"},
     };
     for (const auto& expected : cases) {
@@ -56,10 +57,10 @@ TEST_F(Command, CtrlCEndsOnlyTheStatementAndCannotBeCaught) {
     writeFile("input",
               "x = 7; try, fclose(fopen('running', 'w')); while 1, end, catch, x = 0; end\n"
               "fprintf('%d', x)\n");
-    const std::string script = "(until [ -e running ]; do sleep 0.01; done; kill -INT $$) & exec " +
-                               literal((programFolder() / "korvex").string()) +
-                               " <input >output 2>errors";
-    EXPECT_EQ(std::system(script.c_str()), 0);
+    std::filesystem::create_symlink(programFolder() / "korvex", "korvex");
+    EXPECT_EQ(std::system("exec <input >output 2>errors; (until [ -e running ]; do "
+                          "kill -0 $$ || exit; sleep 0.01; done; kill -INT $$) & exec ./korvex"),
+              0);
     EXPECT_EQ(readFile("output"), "7");
     EXPECT_THAT(readFile("errors"), HasSubstr("terminated by user"));
 }

@@ -73,7 +73,7 @@ TEST_F(Functions, GlobalAndPersistentVariables) {
 }
 
 TEST_F(Functions, ArgumentsOutliveChangesToTheirVariables) {
-    writeFile("spoil.k", "function x = spoil(x)\nglobal c\nc{end} = 0; clear global c");
+    writeFile("spoil.k", "function x = spoil(x)\nglobal c\nc{2} = 0; clear global c");
     expectCases({
         {"global c, c = {1:50, 2:51}; cellfun(@(x) sum(spoil(x)), c)", "[1275 1325]"},
         {"global c, c = {1:50}; isequal(c{1}, spoil(1:50))", "true"},

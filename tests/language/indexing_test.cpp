@@ -59,6 +59,7 @@ TEST_F(Indexing, AssignmentGrows) {
         {"c{2}.list(end + 1).v{2} = 1; c", "{[], struct('list', struct('v', {{[], 1}}))}"},
         {"s(2).a = 1; s(1).b = 2; s(3) = struct('b', 4, 'a', 3); s",
          "struct('a', {[], 1, 3}, 'b', {2, [], 4})"},
+        {"e = struct([]); e(end + 1) = s(3); e", "struct('a', 3, 'b', 4)"},
         {"[d{1:2}, t.n] = size(ones(2, 3, 4)); {d, t.n}", "{{2, 3}, 4}"},
     });
 }
