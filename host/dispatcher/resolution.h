@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "korvex/kpath.h"
+
 #include "dispatcher/builtins.h"
 #include "dispatcher/function.h"
 
@@ -45,6 +47,17 @@ public:
 
     /// What the call runs, or null. The reference is good until this callee is next used.
     const FunctionPtr& select(Arguments arguments, int outputCount);
+
+    /// The short way to what `select` gives, once that is known to be a builtin; otherwise null.
+    const Function* knownBuiltin(Arguments arguments, int outputCount) const {
+        if (!builtin_ || local_ || generation_ != kpGeneration()) return nullptr;
+        ClassId first = ClassId::Unknown;
+        for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument) {
+            first = kaGetClassID(*argument);
+            if (!(classesWithoutMethod_ & bitOf(first))) return nullptr;
+        }
+        return builtin_->select(first, outputCount).get();
+    }
 
     /// Holds on to the file that the name means now, wherever the current folder moves.
     void pinFile();

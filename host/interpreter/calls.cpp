@@ -25,13 +25,21 @@ bool endsWith(const Node& names, std::string_view name) {
                      name.c_str(), kaGetClassName(inputs[0]).c_str());
 }
 
-void checkOutputs(const Function& function, Outputs outputs) {
-    const std::span arrays(outputs.arrays, static_cast<std::size_t>(outputs.count));
-    const auto missing = std::ranges::find(arrays, nullptr);
-    if (missing == arrays.end()) return;
-    for (kaArray*& array : arrays) kaDestroyArray(std::exchange(array, nullptr));
-    kaErrMsgIdAndTxt("KORVEX:unassignedOutputs", "Output %td was not set in the call of '%s'.",
-                     missing - arrays.begin() + 1, function.name.c_str());
+[[noreturn]] void failUnsetOutput(const Function& function, std::size_t index) {
+    kaErrMsgIdAndTxt("KORVEX:unassignedOutputs", "Output %zu was not set in the call of '%s'.",
+                     index + 1, function.name.c_str());
+}
+
+void callBuiltin(const Function& builtin, Inputs inputs, Outputs outputs) {
+    checkStackRoom();
+    const auto count = static_cast<std::size_t>(outputs.count);
+    ka::callWithTemporaries({outputs.arrays, std::max<std::size_t>(count, 1)}, [&] {
+        builtin.handler(outputs.count, outputs.arrays, static_cast<int>(inputs.size()),
+                        inputs.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!outputs.arrays[i]) failUnsetOutput(builtin, i);
+        }
+    });
 }
 
 /// The workspace of the function that a nested one is defined in.
@@ -105,30 +113,23 @@ void callKFunction(const Function& function, RunId home, Inputs inputs, Outputs 
     bindInputs(frame, scope.node[1], inputs);
     Evaluator(frame).execute(scope.node[2].children);
     Values values = outputValues(frame, outputNames, outputCount);
-    if (values.size() < outputCount) {
-        kaErrMsgIdAndTxt("KORVEX:unassignedOutputs", "Output %zu was not set in the call of '%s'.",
-                         values.size() + 1, function.name.c_str());
-    }
+    if (values.size() < outputCount) failUnsetOutput(function, values.size());
     deliver(std::move(values), outputs);
 }
 
 }  // namespace
 
 void callFunction(dispatcher::FunctionPtr function, RunId home, Inputs inputs, Outputs outputs) {
+    if (function->handler) return callBuiltin(*function, inputs, outputs);
     checkStackRoom();
-    const int inputCount = static_cast<int>(inputs.size());
-    if (function->handler) {
-        ka::callGateway(function->handler, outputs.count, outputs.arrays, inputCount,
-                        inputs.data());
-    } else if (function->invoke) {
-        function->invoke(outputs.count, outputs.arrays, inputCount, inputs.data());
-    } else {
-        callKFunction(*function, home, inputs, outputs);
-    }
-    checkOutputs(*function, outputs);
+    if (!function->invoke) return callKFunction(*function, home, inputs, outputs);
+    function->invoke(outputs.count, outputs.arrays, static_cast<int>(inputs.size()), inputs.data());
 }
 
 void callByName(dispatcher::Callee& callee, RunId home, Inputs inputs, Outputs outputs) {
+    if (const Function* builtin = callee.knownBuiltin(inputs, outputs.count)) {
+        return callBuiltin(*builtin, inputs, outputs);
+    }
     const dispatcher::FunctionPtr& function = callee.select(inputs, outputs.count);
     if (!function) failUndefined(callee.name(), inputs);
     callFunction(function, home, inputs, outputs);

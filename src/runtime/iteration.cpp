@@ -55,7 +55,13 @@ private:
     }
 
     void elementArguments(std::size_t index, Arguments arguments) override {
-        for (std::size_t i = 0; i < cells_.size(); ++i) arguments[i] = kaOrEmpty(cells_[i][index]);
+        // Elements lie anywhere on the heap, and a call is too long for the processor to look past.
+        constexpr std::size_t lookAhead = 8;
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            arguments[i] = kaOrEmpty(cells_[i][index]);
+            if (index + lookAhead < cells_[i].size())
+                __builtin_prefetch(cells_[i][index + lookAhead]);
+        }
     }
 
     std::vector<std::span<const kaArray* const>> cells_;
