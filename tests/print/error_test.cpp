@@ -106,11 +106,13 @@ TEST_F(Errors, QueriesAnswerWithTheStateBeforeTheirChange) {
 }
 
 TEST_F(Errors, LasterrDropsTheHostsLink) {
-    const std::string linked = R"(In <a href="source:f.k:3">f</a>: a > b)";
-    const std::string crossed = R"(</a> <a href="source:f.k:3">)";
+    const std::string link = "<a href=\"source:" + (folder() / "f.k").string() + ":3\">";
+    const std::string crossed = "</a> " + link;
+    writeFile("f.k", "function f\n\nvalidateattributes(1, {'numeric'}, {'even'}, 'f')\n");
+    run("feature('hotlinks', 1); try, f; catch, end; feature('hotlinks', 0);");
     expectCases({
-        {"lasterr(" + literal(linked) + "); lasterr", "'In f: a > b'"},
-        {"lasterr('-hotlinks')", literal(linked)},
+        {"lasterr", "'f: Expected input to be even.'"},
+        {"lasterr('-hotlinks')", literal(link + "f</a>: Expected input to be even.")},
         {"lasterr(" + literal(crossed) + "); lasterr", literal(crossed)},
         {"lasterr('-HOTLINKS'); lasterr", "'-HOTLINKS'"},
     });
