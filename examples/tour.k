@@ -193,3 +193,21 @@ try
 catch
     fprintf('%s\n', lasterr);
 end
+
+% ---- Help and code analysis ----
+fprintf('---- Help and code analysis ----\n');
+
+% which and exist tell what a name means; with arguments, which tells what that call would run.
+which strtrim
+which keys(containers.Map)
+assert(exist('strtrim') == 5 && exist('inputParser') == 8);
+
+% Without a name, dbtype prints from the running file.
+dbtype 1
+
+% Code can be looked at without running it: here, the kinds of the nodes of a statement.
+kinds = ktree;
+nodes = ktree('total = total + 1;');
+fprintf('%s ', kinds{nodes(:, 1)});
+fprintf('\n');
+assert(isequal(xktok({'x = [1 ...'; '2];'; '% done'}), [1; 1; 0]));

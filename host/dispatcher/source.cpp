@@ -74,6 +74,11 @@ SourcePtr loadSource(const std::string& path) {
     return source;
 }
 
+SourcePtr loadedSource(const std::string& path) {
+    const auto found = sources.find(path);
+    return found == sources.end() ? nullptr : found->second;
+}
+
 void forgetSources() {
     sources.clear();
     kpRefreshAllDirectories();

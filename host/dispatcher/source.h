@@ -24,6 +24,9 @@ SourcePtr parseCode(std::string_view code);
 /// that cannot be read or parsed.
 SourcePtr loadSource(const std::string& path);
 
+/// What `loadSource` last gave for the file, whatever it holds now; null if that is forgotten.
+SourcePtr loadedSource(const std::string& path);
+
 void forgetSources();
 
 /// The place of a piece of code, which decides the functions that only it can see.

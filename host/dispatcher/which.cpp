@@ -28,8 +28,11 @@ const syntax::Node* findDefinition(const SourcePtr& source, const syntax::Node& 
 }
 
 Context contextOf(const kdPlace& place) {
-    if (kpCodeFileKind(place.file) != CodeFileKind::K || !ioIsFileReadable(place.file)) return {};
-    Context context = mainContext(loadSource(place.file));
+    SourcePtr source = place.running ? loadedSource(place.file) : nullptr;
+    if (!source && kpCodeFileKind(place.file) == CodeFileKind::K && ioIsFileReadable(place.file))
+        source = loadSource(place.file);
+    if (!source) return {};
+    Context context = mainContext(std::move(source));
     if (context.name() == place.function) return context;
     if (const auto* inner =
             findDefinition(context.source, context.source->tree.root, place.function))

@@ -16,6 +16,7 @@
 struct kdPlace {
     std::string file;      ///< Empty at the command line.
     std::string function;  ///< As the call stack names it: "outer/inner" for a nested function.
+    bool running = false;  ///< The code counts as it was read, even if its file was edited since.
 };
 
 /// One meaning of a name.

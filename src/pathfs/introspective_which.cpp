@@ -212,7 +212,8 @@ WhichResults resultsAt(const kdPlace& place, const WhichArguments& request) {
 
 kdPlace callersPlace() {
     const auto frame = inGetCurrentKFrameFileLine();
-    return frame ? kdPlace{frame->file, frame->name} : kdPlace{};
+    return frame ? kdPlace{.file = frame->file, .function = frame->name, .running = true}
+                 : kdPlace{};
 }
 
 std::vector<kdEntry> runWhich(std::string_view name) {

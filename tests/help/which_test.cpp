@@ -92,6 +92,11 @@ TEST_F(Which, LooksFromAContext) {
     });
 }
 
+TEST_F(Which, AnswersARunningFunctionWhoseFileIsBeingEdited) {
+    run("spoil = 'id = fopen(which(''main''), ''w''); fprintf(id, ''(''); fclose(id);';");
+    expectCases({{"main([spoil 'r = exist(''sub'');'])", "2"}});
+}
+
 TEST_F(Which, MarksWhatIsShadowed) {
     expectCases({
         {"which f -all", prints(rooted("$/a/f.k\n"
