@@ -8,9 +8,9 @@
 #include "fileio/stream/file.h"
 
 namespace Vantrel::FileIO {
+namespace Fread {
 namespace {
 
-constexpr std::size_t everything = fileStream::noLimit;
 /// The elements that are converted at a time.
 constexpr std::size_t pieceLength = 8192;
 /// Gaps up to this many bytes are read rather than sought over.
@@ -197,8 +197,8 @@ private:
     OutputBuffer scratch_{ClassId::Uint64};
 };
 
-std::unique_ptr<FreadClass> createReader(fileStream& source, const PrecisionString& precision,
-                                         OutputBuffer& result) {
+std::unique_ptr<FreadClass> create(fileStream& source, const PrecisionString& precision,
+                                   OutputBuffer& result) {
     const PrecisionType& type = precision.fileType();
     if (type.bits != 0) return std::make_unique<FreadBitConvert>(source, precision, result);
 
@@ -222,6 +222,7 @@ kaArray* makeArrayOfBytes(OutputBuffer& bytes, ClassId id) {
 }
 
 }  // namespace
+}  // namespace Fread
 
 ReadResult vlAbsFile::fread(const SizeAttribute& size, const PrecisionString& precision,
                             std::uint64_t skip) {
@@ -230,18 +231,19 @@ ReadResult vlAbsFile::fread(const SizeAttribute& size, const PrecisionString& pr
     OutputBuffer elements(raw ? ClassId::Uint8 : precision.resultClass());
 
     if (!size.readsNothing()) {
-        const auto reader = createReader(*stream_, precision, elements);
+        const auto reader = Fread::create(*stream_, precision, elements);
+        const std::size_t wanted =
+            size.readsAll() ? fileStream::noLimit : size.rows() * size.columns();
         if (!reader->prepare()) {
             fail(IoStatus::CarryWriteFailed);
-        } else if (!reader->run(size.readsAll() ? everything : size.rows() * size.columns(),
-                                skip)) {
+        } else if (!reader->run(wanted, skip)) {
             fail(IoStatus::Unknown);
             probeReadFailure(elements.count() == 0);
         }
     }
 
     const std::size_t count = elements.count();
-    if (raw) return {ArrayPtr(makeArrayOfBytes(elements, precision.resultClass())), count};
+    if (raw) return {ArrayPtr(Fread::makeArrayOfBytes(elements, precision.resultClass())), count};
     const bool asRow = count != 0 && size.isPair() && size.rows() == 1;
     return {ArrayPtr(asRow ? elements.makeRowArray() : elements.makeShapedArray(size)), count};
 }

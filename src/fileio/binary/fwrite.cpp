@@ -10,6 +10,7 @@
 #include "fileio/stream/file.h"
 
 namespace Vantrel::FileIO {
+namespace Fwrite {
 namespace {
 
 /// The elements that are converted at a time.
@@ -207,8 +208,8 @@ private:
     const std::uint64_t mask_ = std::numeric_limits<std::uint64_t>::max() >> (64 - type_.bits);
 };
 
-std::unique_ptr<FwriteClass> createWriter(fileStream& target, const PrecisionString& precision,
-                                          ClassId sourceClass) {
+std::unique_ptr<FwriteClass> dispatch(fileStream& target, const PrecisionString& precision,
+                                      ClassId sourceClass) {
     const PrecisionType& type = precision.fileType();
     if (type.bits != 0) return std::make_unique<FwriteBits>(target, precision);
 
@@ -220,15 +221,17 @@ std::unique_ptr<FwriteClass> createWriter(fileStream& target, const PrecisionStr
 }
 
 }  // namespace
+}  // namespace Fwrite
 
 std::size_t vlAbsFile::fwrite(const kaArray* data, const PrecisionString& precision,
                               std::uint64_t skip) {
     beginOperation();
     const ClassId id = kaGetClassID(data);
-    const Elements source{kaGetData(data, id), precision.fileType().raw ? ClassId::Uint8 : id};
+    const Fwrite::Elements source{kaGetData(data, id),
+                                  precision.fileType().raw ? ClassId::Uint8 : id};
     if (source.count() == 0) return 0;
 
-    const auto writer = createWriter(*stream_, precision, source.classId);
+    const auto writer = Fwrite::dispatch(*stream_, precision, source.classId);
     if (!writer->prepare()) {
         fail(IoStatus::CarryWriteFailed);
         return 0;
