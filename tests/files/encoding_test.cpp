@@ -46,7 +46,7 @@ TEST_F(Encodings, ThatAreSupportedWriteAndReadWithoutAWarning) {
 TEST_F(Encodings, ThatAreOnlyKnownWarnAndWork) {
     expectCases({
         {"f = holding([], 'w', 'n', 'UTF-16');", warns("KORVEX:iofun:UnsupportedEncoding")},
-        {"[fwrite(f, 'a€', 'char') contents(f)]", "[2, 97 0 172 32]"},
+        {"[fwrite(f, 'a€', 'char') fprintf(f, '%d', 7) contents(f)]", "[2 2, 97 0 172 32 55 0]"},
         // The byte-order mark says little-endian, which must outlast the surrogate pair.
         {"f = holding([255 254 61 216 0 222 10 0 98 0], 'r', 'n', 'UTF-16');"
          "{double(fgets(f)), fgets(f)}",

@@ -25,7 +25,6 @@ public:
         if (!valid_) raise();
     }
 
-    bool isValid() const { return valid_; }
     const std::string& text() const { return text_; }
 
 protected:

@@ -26,7 +26,6 @@ double scalarOrDefault(const kaArray* value, double fallback);
 /// An argument that is parsed first and complained about later, in its handler's order.
 class NumericAttr {
 public:
-    bool isValid() const { return error_ == nullptr; }
     void checkValid() const {
         if (error_) error_->raise();
     }
