@@ -72,10 +72,19 @@ ExitStatus reporting(Action action) {
 
 enum class Reading { Complete, Cancelled, EndOfInput };
 
-/// A line comes through the C stream, which the builtins that read input share.
+/// Keys left over from a shell command come first, shown as if typed now. The rest comes through
+/// the C stream, which the builtins that read input share.
+int nextKey() {
+    if (ioGetTypeAheadCount() == 0) return std::getchar();
+    const char key = ioGetTypeAheadChar();
+    utPuts({&key, 1});
+    ioFlush();
+    return static_cast<unsigned char>(key);
+}
+
 Reading readLine(std::string& line) {
     errno = 0;
-    for (int c; (c = std::getchar()) != EOF; line += static_cast<char>(c)) {
+    for (int c; (c = nextKey()) != EOF; line += static_cast<char>(c)) {
         if (c == '\n') return Reading::Complete;
     }
     const bool wasSignal = std::ferror(stdin) && errno == EINTR;
