@@ -11,6 +11,7 @@ TEST_F(Characters, CharConvertsAndStacks) {
         {"char()", "''"},
         {"char({})", "''"},
         {"char([72 105])", "'Hi'"},
+        {"char(@strtrim)", "'strtrim'"},
         {"char('a', '', 'bcd')", "['a  '; '   '; 'bcd']"},
         {"char({['ab'; 'cd'], 'xyz'})", "['ab '; 'cd '; 'xyz']"},
         {"char('a', sparse([65 0 66]), int8([67; 68]))", "['a  '; 'A' 0 'B'; 'C  '; 'D  ']"},
