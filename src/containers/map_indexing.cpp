@@ -35,12 +35,28 @@ void callFunction(std::string_view name, OutputSlots outputs, Arguments argument
               arguments.data(), name);
 }
 
+/// The key when the level is `(key)`, or else null.
+const kaArray* keyAtLevel(const kaArray* levels, std::size_t level) {
+    const kaArray* type = kaOrEmpty(kaGetField(levels, level, "type"));
+    const kaArray* subscripts = kaOrEmpty(kaGetField(levels, level, "subs"));
+    const bool isLookup = kaIsChar(type) && kaGetChars(type) == u"()" && kaIsCell(subscripts);
+    return isLookup ? onlySubscript(subscripts) : nullptr;
+}
+
 /// Has the host apply all levels but the first to a value.
-void indexFurther(OutputSlots outputs, const kaArray* value, const kaArray* levels) {
+void indexFurther(OutputSlots outputs, ArrayPtr value, const kaArray* levels) {
     checkIsRow(levels);
-    const std::size_t count = kaGetN(levels) - 1;
+    // Maps within Maps are followed here, or each would make its own copy of the levels to come.
+    std::size_t next = 1;
+    for (; next + 1 < kaGetN(levels); ++next) {
+        const auto* inner = omGetInstanceData<DictionaryWrapper>(value);
+        const kaArray* key = inner ? keyAtLevel(levels, next) : nullptr;
+        if (!key) break;
+        value.reset(inner->dictionary().at(key));
+    }
+    const std::size_t count = kaGetN(levels) - next;
     const ArrayPtr remaining(kaCreateArrayLike(levels, {1, count}));
-    kaCopyElements(remaining.get(), 0, levels, 1, count);
+    kaCopyElements(remaining.get(), 0, levels, next, count);
     const kaArray* arguments[] = {value, remaining};
     callFunction("subsref", outputs, arguments);
 }

@@ -186,6 +186,9 @@ TEST_F(MapTest, SurvivesHoldingItselfAndLongChains) {
                                                            "     KeyType: 'char'\n"
                                                            "   ValueType: 'any'\n")},
         {"m('self')('self').Count", "uint64(1)"},
+        {"levels = struct('type', '()', 'subs', cellfun(@(x) {'self'}, cell(1, 20000), "
+         "'UniformOutput', false)); subsref(m, levels)",
+         "m"},
         {"remove(m, 'self'); for i = 1:100000, m = containers.Map(1, m); end, m",
          printsPart("KeyType: 'double'")},
         {"m = 0; m", "0"},
