@@ -96,8 +96,10 @@ protected:
         const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(),
                                                                            ZSTD_freeDCtx);
         const ioFile file = ioFopen("data.zst", "rb");
-        expected_ = std::make_unique_for_overwrite<double[]>(values_.size());
-        ZSTD_outBuffer out{expected_.get(), values_.size_bytes(), 0};
+        // From the host's heap, whose large pages would otherwise decide the comparison.
+        expected_.reset(kaCreateUninitNumericArray({values_.size(), 1}, ClassId::Double));
+        ZSTD_outBuffer out{kaWritableElements<double>(expected_.get()).data(), values_.size_bytes(),
+                           0};
         while (const std::size_t count =
                    std::fread(buffer_.data(), 1, buffer_.size(), file.get())) {
             for (ZSTD_inBuffer in{buffer_.data(), count, 0}; in.pos < in.size;)
@@ -107,7 +109,7 @@ protected:
 
     bool bothAreTheData() const {
         return std::ranges::equal(kaElements<double>(kaGetField(loaded_, 0, "x")), values_) &&
-               std::ranges::equal(std::span(expected_.get(), values_.size()), values_);
+               std::ranges::equal(kaElements<double>(expected_), values_);
     }
 
     void discardResults() override {
@@ -120,7 +122,7 @@ private:
     std::span<const double> values_;
     std::vector<char> buffer_ = std::vector<char>(1 << 20);
     ArrayPtr loaded_;
-    std::unique_ptr<double[]> expected_;
+    ArrayPtr expected_;
 };
 
 class SaveVersion7 final : public Version7 {

@@ -199,6 +199,23 @@ TEST_F(LoadSave, AFailedOrKilledAppendKeepsTheEarlierVariables) {
     });
 }
 
+TEST_F(LoadSave, SurvivesEachFailedAllocation) {
+    run("k = 2; a = {zeros(9), sparse(1i), struct('f', @(v) v * k)}; m = containers.Map('k', 1);");
+    for (const char* code : {"save f", "save f a -append", "s = load('f');",
+                             "w = whos('-file', 'f');", "save t k -ascii; load t"}) {
+        for (std::size_t count = 1, waiting = 0; waiting == 0; ++count) {
+            ut::failAllocation(count);
+            try {
+                run(code);
+            } catch (const Vantrel::System::IUserException& error) {
+                EXPECT_EQ(error.identifier(), "KORVEX:outOfMemory") << code << ", at " << count;
+            }
+            waiting = ut::failAllocation(0);
+        }
+    }
+    expectCases({{"{s.a, s.m('k'), numel(w), t}", "{a, 1, 3, 2}"}});
+}
+
 TEST_F(LoadSave, OtherLibrariesCanSaveTheWorkspace) {
     for (const char* name : {"inSetDefaultSaveLevel", "init_registerSetDefaultSaveLevel",
                              "registerSetDefaultSaveLevel"})
