@@ -213,6 +213,7 @@ void ioPrintMatrix(const kaArray* matrix) {
 }
 
 void ioPrintNDMatrix(const kaArray* value) {
+    if (!kaIsPlain(value)) return ioPrintMatrixCompact(value);
     const NumberFormat format(value);
     forEachPage(value, [&](std::size_t first) {
         printGrid(value, first, [&](std::size_t index) { return format.column(index); });
