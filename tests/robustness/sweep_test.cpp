@@ -82,7 +82,7 @@ constexpr const char* typicalCalls[] = {
     "'feature', 'mtic', 15", "'feature', 'hwtic', 'cycles'", "'feature', 'RegexpInlineThreshold', 1",
     "'native2unicode', 65, 'UTF-16'", "'unicode2native', 'a', 'UTF-16'",
     // The two classes
-    "'containers.Map', {'a', 'b'}, {1, 2}, 'UniformValues', false", "'containers.Map', [1 2], [3 4]",
+    "'containers.Map', {'a', 'b'}, {1, 2}, 'UniformValues', false", "'containers.Map', 1, [3 4]",
     "'containers.Map', int64(1), 'a'", "'isKey', map, {'a'}", "'remove', map, 'a'", "'values', map, {'a'}",
     "'size', map, 1", "'cat', 1, map, map", "'vertcat', map, map",
     "'subsref', map, struct('type', '()', 'subs', {{'a'}})",
@@ -92,7 +92,7 @@ constexpr const char* typicalCalls[] = {
     // The host's own functions
     "'zeros', 1, 2, 3", "'cell', 1, 2", "'reshape', 1:4, 2, []", "'sparse', 1, 1, 1, 2, 2", "'sum', [1 2], 1",
     "'any', [1 2], 1", "'size', [1 2], 1", "'cat', 3, 1, 2", "'horzcat', 1, 2", "'vertcat', {1}, {2}",
-    "'struct', 'a', {1, 2}, 'b', 1", "'isequal', deep, deep", "'isa', 1, 'numeric'",
+    "'struct', 'a', {1, 2}, 'b', 1", "'isequal', unset, unset", "'isa', 1, 'numeric'",
     "'subsref', 1:3, struct('type', '()', 'subs', {{1}})",
     "'subsasgn', 1:3, struct('type', '()', 'subs', {{1}}), 2",
 };
