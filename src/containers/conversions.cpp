@@ -98,11 +98,12 @@ std::optional<KeyView<T>> readAs(const kaArray* array) {
 template <class K>
 std::optional<KeyView<K>> tryKeyFromArray(const kaArray* key) {
     const auto converted = readAs<K>(key);
+    if (!converted) return std::nullopt;
     if constexpr (std::floating_point<K>) {
         // NaN has no place in the order of the keys.
-        if (converted && std::isnan(*converted)) return std::nullopt;
+        if (std::isnan(*converted)) return std::nullopt;
     }
-    return converted;
+    return *converted;
 }
 
 template <class K>
