@@ -70,6 +70,13 @@ TEST_F(Encodings, SubstituteWhatTheyCannotExpress) {
     });
 }
 
+TEST_F(Encodings, WithShiftStatesSurviveLookingAhead) {
+    // The byte 0x10 selects the window that is selected already.
+    writeFile("data", "a\n" + std::string(20000, '\x10') + "b");
+    expectCases({{"f = fopen('data', 'r', 'n', 'SCSU'); [fgets(f) fgets(f)]",
+                  warns("KORVEX:iofun:UnsupportedEncoding", "['a' 10 'b']")}});
+}
+
 // However reading is cut into calls, no byte of a damaged file is lost or read twice.
 TEST_F(Encodings, DecodeAnyBytesAsTheConverterDoesAtOnce) {
     std::mt19937 random(1);

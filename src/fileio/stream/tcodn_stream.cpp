@@ -199,7 +199,8 @@ std::optional<DecodedChar> TcodnStream::decodeChar() {
     char16_t unit;
     const Converted converted = convertToUnicode({&unit, 1});
     if (converted.chars == 0) return std::nullopt;
-    return DecodedChar{unit, converted.bytes};
+    // Any number of shift sequences may precede a character, more than can be given back.
+    return DecodedChar{unit, std::min(converted.bytes, unreadLimit)};
 }
 
 /// There must be a byte in the window.
