@@ -133,7 +133,7 @@ KTest::~KTest() {
         state_->session.reset();
         state_->session.run("fclose('all');");
     } catch (const IException& error) {
-        if (error.identifier() != "KORVEX:unavailable") ADD_FAILURE() << error.message();
+        ADD_FAILURE() << error.message();
     }
     state_->session.reset();
     for (const std::string& folder : std::vector(kpGetPathDirs())) kpRemoveDir(folder);
