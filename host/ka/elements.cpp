@@ -30,6 +30,17 @@ void copyHeldArrays(kaArray* target, std::size_t targetIndex, const kaArray* sou
     }
 }
 
+void copyImaginaryBytes(kaArray* target, std::size_t targetOffset, const kaArray* source,
+                        std::size_t sourceOffset, std::size_t bytes) {
+    kaMakeComplex(target);
+    std::byte* to = &kaGetWritableData(target, target->id, ComplexPart::Imaginary)[targetOffset];
+    if (source->complex) {
+        std::memmove(to, source->extras->imaginary.data() + sourceOffset, bytes);
+    } else {
+        std::memset(to, 0, bytes);
+    }
+}
+
 }  // namespace
 
 std::span<const std::byte> kaGetData(const kaArray* array, ClassId expected, ComplexPart part) {
@@ -103,18 +114,13 @@ void kaCopyElements(kaArray* target, std::size_t targetIndex, const kaArray* sou
     if (target->holdsArrays()) {
         return copyHeldArrays(target, targetIndex, source, sourceIndex, count);
     }
+    if (!isPlainClass(target->id)) raiseWrongKind(target, "an array of elements");
 
-    if (source->complex) kaMakeComplex(target);
     const std::size_t size = target->elementSize;
-    std::byte* real = kaGetWritableData(target, target->id).data();
-    if (target->complex) {
-        std::byte* to =
-            &kaGetWritableData(target, target->id, ComplexPart::Imaginary)[targetIndex * size];
-        if (source->complex) {
-            std::memmove(to, source->extras->imaginary.data() + sourceIndex * size, count * size);
-        } else {
-            std::memset(to, 0, count * size);
-        }
+    if (target->real.isShared()) target->makeWritable(0);
+    if (source->complex || target->complex) {
+        copyImaginaryBytes(target, targetIndex * size, source, sourceIndex * size, count * size);
     }
-    std::memmove(real + targetIndex * size, source->data() + sourceIndex * size, count * size);
+    std::memmove(target->data() + targetIndex * size, source->data() + sourceIndex * size,
+                 count * size);
 }
