@@ -252,6 +252,9 @@ void kaFreeImagIfZero(kaArray* array);
 /// same fields in the same order. A complex source makes the target complex.
 void kaCopyElements(kaArray* target, std::size_t targetIndex, const kaArray* source,
                     std::size_t sourceIndex, std::size_t count = 1);
+/// A short cut for loops: stores a real scalar in a real matrix of its class, if that takes no
+/// more than an assignment. False when nothing was done.
+bool kaTrySetElement(kaArray* target, std::size_t index, const kaArray* scalar) noexcept;
 
 // ---- Text ---------------------------------------------------------------------------------------
 

@@ -59,8 +59,7 @@ private:
         constexpr std::size_t lookAhead = 8;
         for (std::size_t i = 0; i < cells_.size(); ++i) {
             arguments[i] = kaOrEmpty(cells_[i][index]);
-            if (index + lookAhead < cells_[i].size())
-                __builtin_prefetch(cells_[i][index + lookAhead]);
+            __builtin_prefetch(cells_[i][std::min(index + lookAhead, cells_[i].size() - 1)]);
         }
     }
 

@@ -128,7 +128,11 @@ void IteratorClass::run(int nlhs, std::span<kaArray*> outputs) {
             for (std::size_t k = 0; k < outputs.size(); ++k) outputs[k] = createOutput(results[k]);
         }
         for (std::size_t k = 0; k < outputs.size(); ++k) {
-            storeOutput(index, k, ArrayPtr(results[k]), outputs[k]);
+            if (uniformOutput_ && kaTrySetElement(outputs[k], index, results[k])) {
+                kaDestroyArray(results[k]);
+            } else {
+                storeOutput(index, k, ArrayPtr(results[k]), outputs[k]);
+            }
         }
     }
 
