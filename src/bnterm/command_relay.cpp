@@ -20,6 +20,7 @@ namespace {
 constexpr std::size_t chunkSize = 4095;
 /// More than a pseudo-terminal holds. Anything beyond it comes from a job that was left running.
 constexpr int drainLimit = 256 * 1024;
+constexpr int firstKeyMilliseconds = 150;
 constexpr int desktopPollMilliseconds = 150;
 
 /// Whether keys come from standard input. A background job that touched it would be stopped.
@@ -185,9 +186,14 @@ private:
         shellDebugPrintf("BANG: Nonblocking draining done.\n");
     }
 
+    /// A quick command ends during this pause, and so leaves what was typed to the prompt.
+    void pauseBeforeFirstKey() const {
+        pollfd status{.fd = helper_.statusDescriptor(), .events = POLLIN};
+        poll(&status, 1, firstKeyMilliseconds);
+    }
+
     void readKey() {
-        // A quick command ends during this pause, and so leaves what was typed to the prompt.
-        if (!std::exchange(forwarding_, true)) return std::this_thread::sleep_for(150ms);
+        if (!std::exchange(forwarding_, true)) return pauseBeforeFirstKey();
 
         char key = 0;
         const ssize_t count = read(STDIN_FILENO, &key, 1);
