@@ -123,9 +123,11 @@ public:
     void runBaseline() override { writeWithTheCLibrary("expected", values_); }
     bool agrees() override { return test::readBytes("answer") == test::readBytes("expected"); }
 
+    /// Whoever writes first after the comparison takes a fifth longer, even with the same code on
+    /// both sides. So that write is one that is not timed.
     void discardResults() override {
-        std::filesystem::remove("answer");
-        std::filesystem::remove("expected");
+        for (const char* name : {"answer", "expected", "spare"}) std::filesystem::remove(name);
+        writeWithTheCLibrary("spare", values_);
     }
 
 private:
