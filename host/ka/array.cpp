@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ka/slab.h"
+
 using namespace korvex::ka;
 
 namespace {
@@ -59,6 +61,10 @@ Buffer copySlots(const kaArray& source, std::size_t bytes) {
     });
     copy.stored = 0;
     return std::move(copy.real);
+}
+
+void dispose(kaArray* array) noexcept {
+    array->placeInSlab == 0 ? delete array : Slab::destroy(array);
 }
 
 const kaArray emptyDouble(ClassId::Double);
@@ -157,7 +163,7 @@ void kaSetArrayScope(kaArray* array, ArrayScope scope) noexcept {
 void kaDestroyArray(kaArray* array) noexcept {
     if (!array) return;
     array->unlink();
-    if (isPlainClass(array->id)) return delete array;
+    if (isPlainClass(array->id)) return dispose(array);
 
     // Cells, objects and handles destroy the arrays in them, to any depth. Past a few levels those
     // wait in a list for the outermost call, so that the stack stays short.
@@ -167,7 +173,7 @@ void kaDestroyArray(kaArray* array) noexcept {
     if (depth == maxDepth) return array->insertAfter(waiting);
 
     ++depth;
-    delete array;
+    dispose(array);
     while (depth == 1 && waiting.next != &waiting) {
         kaDestroyArray(static_cast<kaArray*>(waiting.next));
     }

@@ -35,6 +35,8 @@ struct kaArray : korvex::ka::Link {
     bool complex = false;
     bool sparse = false;
     VariableKind variableKind = VariableKind::Local;
+    /// Counted from 1; 0 for a header that is a block of its own.
+    std::uint32_t placeInSlab : 24 = 0;
 
     std::size_t count = 0;
     /// The elements in `real`: fewer than `count` when sparse, one for each field of a struct.

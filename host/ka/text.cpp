@@ -5,6 +5,7 @@
 #include "korvex/unicode.h"
 
 #include "ka/array.h"
+#include "ka/slab.h"
 
 using Vantrel::I18N::AutoRestoreUnicodeConverterName;
 
@@ -14,6 +15,13 @@ kaArray* createRow(std::size_t length) {
     return kaCreateUninitNumericArray({length == 0 ? 0u : 1u, length}, ClassId::Char);
 }
 
+/// `row` has a unit for every byte of the text, and is cut to those that it takes.
+kaArray* filled(kaArray* row, std::string_view text) {
+    const std::size_t length = lcp_to_utf16_n(text, reinterpret_cast<char16_t*>(row->data()));
+    if (length != text.size()) kaSetDimensions(row, {1, length});
+    return row;
+}
+
 std::u16string_view beforeNul(std::u16string_view text) {
     return text.substr(0, text.find(u'\0'));
 }
@@ -21,10 +29,19 @@ std::u16string_view beforeNul(std::u16string_view text) {
 }  // namespace
 
 kaArray* kaCreateString(std::string_view text) {
-    kaArray* row = createRow(text.size());
-    const std::size_t length = lcp_to_utf16_n(text, reinterpret_cast<char16_t*>(row->data()));
-    if (length != text.size()) kaSetDimensions(row, {1, length});
-    return row;
+    return filled(createRow(text.size()), text);
+}
+
+kaArray* kaStringFactory::create(std::string_view text) {
+    using korvex::ka::Slab;
+    if (++created_ < Slab::worthwhileFrom) return kaCreateString(text);
+    if (!slab_ || static_cast<Slab*>(slab_.get())->isFull()) slab_ = Slab::create(created_);
+
+    ArrayPtr row(static_cast<Slab*>(slab_.get())->createHeader(ClassId::Char));
+    row.get()->count = text.size();
+    row.get()->matrix = {text.empty() ? 0u : 1u, text.size()};
+    row.get()->allocate(text.size(), korvex::ka::Fill::None);
+    return filled(row.release(), text);
 }
 
 kaArray* kaCreateString_UTF16(std::u16string_view text) {

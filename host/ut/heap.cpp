@@ -2,8 +2,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "korvex/ut.h"
 
@@ -15,7 +17,9 @@ namespace {
 
 // No machine has this much, and asking for it would only upset the allocator underneath.
 constexpr std::size_t largestBlock = std::size_t{1} << 39;
-constexpr std::size_t hugePagesFrom = std::size_t{4} << 20;
+constexpr std::size_t hugePagesFrom = std::size_t{2} << 20;
+/// The C library gives a block of this size a mapping of its own, which it keeps when it shrinks.
+constexpr std::size_t alwaysMappedFrom = std::size_t{32} << 20;
 
 utMemAllocatorHook* installedHook = nullptr;
 std::size_t allocationsUntilFailure = 0;
@@ -45,11 +49,26 @@ std::size_t atLeastOne(std::size_t bytes) {
     return bytes == 0 ? 1 : bytes;
 }
 
+/// A block that has grown large is likely to grow further, so it moves, once, to a mapping of its
+/// own. There it grows without being copied.
+void* reallocate(void* block, std::size_t bytes) {
+    const std::size_t present = ::malloc_usable_size(block);
+    if (!block || present >= hugePagesFrom || bytes < hugePagesFrom) {
+        return withHugePages(std::realloc(block, atLeastOne(bytes)), bytes);
+    }
+    void* moved = withHugePages(std::malloc(std::max(bytes, alwaysMappedFrom)), bytes);
+    if (!moved) return nullptr;
+    std::memcpy(moved, block, present);
+    std::free(block);
+    void* fitted = std::realloc(moved, bytes);
+    return fitted ? fitted : moved;
+}
+
 }  // namespace
 
 void* utMalloc(std::size_t bytes) noexcept {
-    if (!mayAllocate(bytes)) return nullptr;
-    return noted(withHugePages(std::malloc(atLeastOne(bytes)), bytes));
+    return mayAllocate(bytes) ? noted(withHugePages(std::malloc(atLeastOne(bytes)), bytes))
+                              : nullptr;
 }
 
 void* utCalloc(std::size_t count, std::size_t elementBytes) noexcept {
@@ -61,8 +80,7 @@ void* utCalloc(std::size_t count, std::size_t elementBytes) noexcept {
 void* utRealloc(void* block, std::size_t bytes) noexcept {
     if (!mayAllocate(bytes)) return nullptr;
     if (installedHook && block) installedHook->noteRelease(block);
-    if (void* moved = std::realloc(block, atLeastOne(bytes)))
-        return noted(withHugePages(moved, bytes));
+    if (void* moved = reallocate(block, bytes)) return noted(moved);
     noted(block);
     return nullptr;
 }

@@ -126,6 +126,17 @@ kaArray* kaCreateString_UTF16(std::u16string_view text);
 /// The same from bytes in the character set that `AutoRestoreUnicodeConverterName` selected.
 kaArray* kaCreateStringFromNChars(std::string_view bytes);
 
+/// Does what `kaCreateString` does, for very many texts that will live and die together, as those
+/// of one cell do: it takes their memory from the heap in large blocks.
+class kaStringFactory {
+public:
+    kaArray* create(std::string_view text);
+
+private:
+    std::size_t created_ = 0;
+    std::shared_ptr<void> slab_;
+};
+
 /// Every element or field starts out unset. Field names must differ and are not checked further.
 kaArray* kaCreateCellArray(Dimensions dims);
 kaArray* kaCreateCellMatrix(std::size_t rows, std::size_t columns);

@@ -60,6 +60,22 @@ TEST_F(Arrays, DeepNestingNeedsNoDeepStack) {
     EXPECT_EQ(blocks.count(), 0);
 }
 
+TEST_F(Arrays, TextsFromAFactoryOutliveItAndEachOther) {
+    const LiveBlocks blocks;
+    std::vector<ArrayPtr> texts;
+    {
+        kaStringFactory factory;
+        for (std::size_t i = 0; i < 50000; ++i) {
+            texts.emplace_back(factory.create("é" + std::string(i % 40, 'x')));
+        }
+    }
+    ArrayPtr survivor = std::move(texts[40039]);
+    texts.clear();
+    EXPECT_EQ(kaArrayToStdString(survivor), "é" + std::string(39, 'x'));
+    survivor.reset();
+    EXPECT_EQ(blocks.count(), 0);
+}
+
 TEST_F(Arrays, TextIsCutBetweenCharacters) {
     const ArrayPtr text = textArray("a€😀");
     EXPECT_EQ(kaGetString(text, 4).text, "a");

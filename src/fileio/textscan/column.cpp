@@ -79,7 +79,7 @@ void TextscanColumn::addNumber(const ScannedNumber& real, const ScannedNumber* i
 void TextscanColumn::addText(std::string_view text) {
     if (class_ == ClassId::Char) return addCharacters(text);
     if (rows_ == capacity_) grow();
-    kaSetCell(values_.get(), rows_, kaCreateString(text));
+    kaSetCell(values_.get(), rows_, strings_.create(text));
     ++rows_;
 }
 

@@ -38,6 +38,7 @@ private:
     std::size_t capacity_ = 0;
     ArrayPtr values_;
     std::byte* real_ = nullptr;
+    kaStringFactory strings_;
 
     /// For %c: rows of `width_` units, one after another.
     HostVector<char16_t> characters_;

@@ -56,6 +56,9 @@ void TextLayout::reconcile(const std::string& endOfLine) {
     if (!delimiterIsLineEnd) rowFiller_ = lineEnds_ - delimiters_;
     if (!delimiters_.empty() && !whiteSpace_.empty()) indentation_ = blanks - delimiters_;
 
+    const std::string_view comment = options_.commentStart;
+    fillerStarts_ = filler_ + rowFiller_ + CharSet(comment.substr(0, firstCharOf(comment).size));
+
     separators_ = delimiters_ + lineEnds_;
     if (!delimiters_.empty()) {
         stringEnds_ = separators_;
@@ -91,6 +94,10 @@ bool TextLayout::skipToField(const TextscanItem& next) {
 }
 
 inline void TextLayout::skipFiller(const TextscanItem& next, Place place) {
+    if (fillerStarts_.contains(source_.charAt(0))) skipSomeFiller(next, place);
+}
+
+void TextLayout::skipSomeFiller(const TextscanItem& next, Place place) {
     const CharSet& filler = next.isString() ? stringFiller_ : filler_;
     while (next.kind != TextscanItem::Kind::Literal || !source_.startsWith(next.text)) {
         if (!options_.commentStart.empty() && skipComment(place)) continue;

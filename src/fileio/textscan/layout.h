@@ -35,6 +35,7 @@ private:
 
     void reconcile(const std::string& endOfLine);
     void skipFiller(const TextscanItem& next, Place place);
+    void skipSomeFiller(const TextscanItem& next, Place place);
     bool skipComment(Place place);
     void skipToLineEnd();
     void skipLineEnd();
@@ -55,6 +56,8 @@ private:
     /// indentation.
     CharSet rowFiller_;
     CharSet indentation_;
+    /// Any other character begins no filler and no comment, which is the common case.
+    CharSet fillerStarts_;
     bool hasCrLf_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "fileio/textscan/numbers.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -19,17 +20,15 @@ bool isSign(int byte) {
 
 /// The digits of a number, without regard to its decimal point.
 struct Digits {
-    std::uint64_t value = 0;
+    std::uint64_t value = 0;  ///< Wraps around when there are too many.
     std::size_t count = 0;
-    bool overflowed = false;
 
     /// Adds those from `offset` up to `limit` at most, and returns where they end.
     std::size_t scan(TextscanStream& source, std::size_t offset, std::size_t limit) {
         for (; offset < limit; ++offset, ++count) {
             const auto digit = static_cast<unsigned>(source.byteAt(offset) - '0');
             if (digit > 9) break;
-            overflowed |= __builtin_mul_overflow(value, 10u, &value);
-            overflowed |= __builtin_add_overflow(value, digit, &value);
+            value = 10 * value + digit;
         }
         return offset;
     }
@@ -48,12 +47,10 @@ ScannedNumber peekSpecialValue(TextscanStream& source, std::size_t width) {
     return {};
 }
 
-/// The number with the exponent that follows its first `size` bytes; nothing when none does.
+/// The number whose first `size` bytes an exponent letter follows; nothing when no digit does.
 std::optional<ScannedNumber> withExponent(TextscanStream& source, std::size_t size,
                                           const NumberSyntax& syntax) {
     const Utf8Char letter = source.charAt(size);
-    if (size + 2 > syntax.width || !syntax.exponentLetters.contains(letter)) return std::nullopt;
-
     const std::size_t start = size + letter.size;
     Digits exponent;
     const std::size_t end =
@@ -63,6 +60,15 @@ std::optional<ScannedNumber> withExponent(TextscanStream& source, std::size_t si
     const std::string_view text = source.peekChars(end);
     if (letter.code == 'e' || letter.code == 'E') return ScannedNumber{ut_strtod(text).value, end};
     return ScannedNumber{ut_strtod(std::string(text).replace(size, letter.size, "e")).value, end};
+}
+
+ScannedNumber longNumber(std::string_view text) {
+    ScannedNumber number{ut_strtod(text).value, text.size()};
+    std::uint64_t magnitude = 0;
+    const auto [end, error] =
+        std::from_chars(text.begin() + isSign(text[0]), text.end(), magnitude);
+    if (error == std::errc{} && end == text.end()) number.digits = magnitude;
+    return number;
 }
 
 }  // namespace
@@ -77,19 +83,16 @@ ScannedNumber peekNumber(TextscanStream& source, const NumberSyntax& syntax) {
         size = digits.scan(source, size, size + std::min(syntax.precision, syntax.width - size));
     }
     if (digits.count == 0) return peekSpecialValue(source, syntax.width);
-    if (const auto number = withExponent(source, size, syntax)) return *number;
-
-    ScannedNumber number{.size = size};
-    if (digits.count == wholeDigits && !digits.overflowed) number.digits = digits.value;
-    if (digits.count < powersOfTen.size()) {
-        // Both operands are exact, so their quotient is correctly rounded.
-        const double magnitude =
-            static_cast<double>(digits.value) / powersOfTen[digits.count - wholeDigits];
-        number.value = first == '-' ? -magnitude : magnitude;
-    } else {
-        number.value = ut_strtod(source.peekChars(size)).value;
+    if (size + 2 <= syntax.width && syntax.exponentLetters.contains(source.charAt(size))) {
+        if (const auto number = withExponent(source, size, syntax)) return *number;
     }
-    return number;
+
+    if (digits.count >= powersOfTen.size()) return longNumber(source.peekChars(size));
+
+    // Both operands are exact, so their quotient is correctly rounded.
+    const double magnitude = static_cast<double>(static_cast<std::int64_t>(digits.value)) /
+                             powersOfTen[digits.count - wholeDigits];
+    return {first == '-' ? -magnitude : magnitude, size};
 }
 
 }  // namespace Vantrel::FileIO

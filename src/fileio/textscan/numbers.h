@@ -13,7 +13,7 @@ struct ScannedNumber {
     double value = 0;
     /// The bytes of its text; 0 when there is no number.
     std::size_t size = 0;
-    /// The magnitude of a plain integer, which a double may not hold exactly.
+    /// The magnitude of a plain integer that is so long that `value` may not be exact.
     std::optional<std::uint64_t> digits;
 };
 

@@ -1,0 +1,60 @@
+// Many headers of arrays in one block of the heap.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "ka/array.h"
+
+namespace korvex::ka {
+
+/// Hands out each of its places once, and is freed when its creator and all its headers are gone.
+class alignas(kaArray) Slab {
+public:
+    /// How many arrays it takes. Never under AddressSanitizer, which could not see into a slab.
+#if defined(__SANITIZE_ADDRESS__) || defined(KORVEX_SANITIZE)
+    static constexpr std::size_t worthwhileFrom = std::numeric_limits<std::size_t>::max();
+#else
+    static constexpr std::size_t worthwhileFrom = 256;
+#endif
+
+    /// Has room for about as many headers as were `created` before it. Beyond a few megabytes it
+    /// is made much larger: such a block comes in huge pages, and those not used cost nothing.
+    static std::shared_ptr<Slab> create(std::size_t created) {
+        const std::uint32_t places =
+            created < (1u << 14) ? static_cast<std::uint32_t>(created) : 1u << 19;
+        void* block = utOutOfMemoryCheck(utMalloc(sizeof(Slab) + places * sizeof(kaArray)));
+        return {new (block) Slab(places), [](Slab* slab) { slab->release(); }};
+    }
+
+    bool isFull() const noexcept {
+        return used_ == places_;
+    }
+
+    kaArray* createHeader(ClassId id) noexcept {
+        kaArray* array = ::new (reinterpret_cast<kaArray*>(this + 1) + used_) kaArray(id);
+        array->placeInSlab = ++used_;
+        ++references_;
+        return array;
+    }
+
+    static void destroy(kaArray* array) noexcept {
+        Slab* slab = reinterpret_cast<Slab*>(array - (array->placeInSlab - 1)) - 1;
+        std::destroy_at(array);
+        slab->release();
+    }
+
+private:
+    explicit Slab(std::uint32_t places) : places_(places) {}
+
+    void release() noexcept {
+        if (--references_ == 0) utFree(this);
+    }
+
+    std::uint32_t references_ = 1;
+    std::uint32_t places_;
+    std::uint32_t used_ = 0;
+};
+
+}  // namespace korvex::ka
