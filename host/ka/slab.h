@@ -13,7 +13,7 @@ namespace korvex::ka {
 class alignas(kaArray) Slab {
 public:
     /// How many arrays it takes. Never under AddressSanitizer, which could not see into a slab.
-#if defined(__SANITIZE_ADDRESS__) || defined(KORVEX_SANITIZE)
+#ifdef KORVEX_SANITIZE
     static constexpr std::size_t worthwhileFrom = std::numeric_limits<std::size_t>::max();
 #else
     static constexpr std::size_t worthwhileFrom = 256;
