@@ -43,7 +43,7 @@ public:
     HelpRequest(std::string topic, std::string hotlinkCommand)
         : topic_(std::move(topic)), collector_(std::move(hotlinkCommand)) {}
 
-    std::string_view run() {
+    std::string_view runHelpRequest() {
         if (topic_.empty()) {
             printHelpTopics();
         } else if (namesSubfunction(topic_)) {
@@ -193,7 +193,7 @@ void bnHelpFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
         return;
     }
     HelpRequest request(arguments.topic, arguments.hotlinkCommand);
-    plhs[0] = kaCreateString(request.run());
+    plhs[0] = kaCreateString(request.runHelpRequest());
     if (nlhs > 1)
         plhs[1] =
             kaCreateLogicalScalar(!arguments.hotlinkCommand.empty() && request.answeredByListing());

@@ -25,8 +25,9 @@ std::string_view skipSpace(std::string_view text) {
 /// Its one token is the function's name.
 std::string functionLinePattern() {
     const std::string name = "[a-zA-Z][a-zA-Z0-9_]*";
+    // A separator can be read in one way only, or a failing match would try every combination.
     const std::string outputList =
-        R"(\[\s*(?:)" + name + R"(\s*(?:[,\s]\s*)" + name + R"(\s*)*)?\])";
+        R"(\[\s*(?:)" + name + R"((?:(?:\s*,\s*|\s+))" + name + R"()*\s*)?\])";
     const std::string inputList = R"(\(\s*(?:)" + name + R"(\s*(?:,\s*)" + name + R"(\s*)*)?\))";
     return R"(^\s*function\s+(?:(?:)" + outputList + "|" + name + R"()\s*=\s*)?()" + name +
            R"()\s*(?:)" + inputList + R"(\s*)?(?:[,;%]|$))";
@@ -120,6 +121,12 @@ bool printBlock(HelpFinder& sink, HelpReader& reader) {
     return printed;
 }
 
+bool printH1Line(HelpFinder& sink, std::string_view name, std::string_view text) {
+    if (!sink.accept(text)) return false;
+    sink.print(sink.formatTopicName(name) + " - " + withLineEnd(stripNameFromH1(name, text)));
+    return true;
+}
+
 ioFile openRegularFile(std::string_view path) {
     return ioIsRegularFile(path) ? ioFopen(path, "r") : nullptr;
 }
@@ -143,10 +150,7 @@ bool extractH1Line(HelpFinder& sink, std::FILE* file, std::string_view name) {
     HelpReader reader(file);
     if (!reader.findFileHelp()) return false;
     sink.flushPending();
-    if (!sink.accept(reader.comment())) return false;
-    sink.print(sink.formatTopicName(name) + " - " +
-               withLineEnd(stripNameFromH1(name, reader.comment())));
-    return true;
+    return printH1Line(sink, name, reader.comment());
 }
 
 bool printFileH1(HelpFinder& sink, std::string_view folder, std::string_view fileName) {
@@ -174,15 +178,11 @@ bool helpForSubfunction(HelpFinder& sink, std::string_view path, std::string_vie
 
 std::string_view stripNameFromH1(std::string_view name, std::string_view text) {
     text = skipSpace(text);
-    if (!startsWithIgnoringCase(text, name)) return text;
+    if (!utEqualsIgnoringCase(text.substr(0, name.size()), name)) return text;
     text = skipSpace(from(text, text.find_first_of(whiteSpace)));
     return text.starts_with('-') ? skipSpace(text.substr(1)) : text;
 }
 
 std::string withLineEnd(std::string_view text) {
     return std::string(text).append(text.ends_with('\n') ? "" : "\n");
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view start) {
-    return utEqualsIgnoringCase(text.substr(0, start.size()), start);
 }

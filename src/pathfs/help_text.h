@@ -38,5 +38,3 @@ std::string_view stripNameFromH1(std::string_view name, std::string_view text);
 
 /// The text as one line of a listing, which the last line of a file would not end.
 std::string withLineEnd(std::string_view text);
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view start);

@@ -140,10 +140,12 @@ TEST_F(Help, DescribesMethodsOfTheClassSystem) {
 }
 
 TEST_F(Help, FindsSubfunctions) {
-    writeFile("main.k",
-              "function main\n% Main.\n"
-              "function [a b, c] = ...\n  split (x, y) % note\n\n% Splits.\n"
-              "function bare\nx = 1;\n% Late.\n");
+    // The search must get past an output list that is almost well formed.
+    std::string unfinished = "function [a";
+    for (int i = 0; i < 40; ++i) unfinished += "  a";
+    writeFile("main.k", "function main\n% Main.\n" + unfinished +
+                            "\nfunction [a b, c] = ...\n  split (x, y) % note\n\n% Splits.\n"
+                            "function bare\nx = 1;\n% Late.\n");
     expectHelp({
         {"'main>split'", "  Splits.\n"},
         {"'main>Split'", ""},
