@@ -1,4 +1,6 @@
 // Runs each workload and its baseline in turn, and prints the ratio of their best times.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +35,8 @@ std::string label(const WorkloadInfo& info, std::size_t size) {
 }
 
 double secondsFor(Workload& workload, void (Workload::*job)()) {
+    // Otherwise a small job reuses warm memory where a large one must get new pages.
+    malloc_trim(0);
     const auto start = std::chrono::steady_clock::now();
     (workload.*job)();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -2,18 +2,18 @@
 #include <cstdio>
 #include <random>
 
+#include "korvex/io.h"
+
 #include "workload.h"
 
 namespace korvex::bench {
 namespace {
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
 /// A CSV file into columns, against fscanf into vectors.
 class Textscan final : public Workload {
 public:
     explicit Textscan(std::size_t rows) {
-        const File file(std::fopen("data.csv", "w"), std::fclose);
+        const ioFile file = ioFopen("data.csv", "w");
         std::mt19937 random;
         std::uniform_real_distribution<double> number(-1000, 1000);
         for (std::size_t row = 0; row < rows; ++row) {
@@ -30,7 +30,7 @@ public:
     }
 
     void runBaseline() override {
-        const File file(std::fopen("data.csv", "r"), std::fclose);
+        const ioFile file = ioFopen("data.csv", "r");
         int id = 0;
         double x = 0, y = 0;
         char name[64];

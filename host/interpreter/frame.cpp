@@ -66,14 +66,3 @@ std::optional<inStackFrame> inGetCurrentKFrameFileLine() {
     if (frames.empty()) return std::nullopt;
     return std::move(frames.front());
 }
-
-kaArray* inGetKfunctionStack() {
-    const auto frames = inQueryKfunctionStack(SIZE_MAX);
-    ArrayPtr stack(kaCreateStackStruct(frames.size()));
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        kaSetField(stack.get(), i, "file", kaCreateString(frames[i].file));
-        kaSetField(stack.get(), i, "name", kaCreateString(frames[i].name));
-        kaSetField(stack.get(), i, "line", kaCreateDoubleScalar(frames[i].line));
-    }
-    return stack.release();
-}

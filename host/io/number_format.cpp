@@ -106,7 +106,8 @@ void NumberFormat::chooseNotation() {
     if (code_ == Bank) return choose("%.*f", 2);
     if (code_ == Debug) return choose("%.*g", kaIsDouble(array_) ? 17 : 9);
     if (code_ == ShortEng || code_ == LongEng) return choose("%.*e", decimals);
-    if (sizes.allWhole && sizes.largest < (isLong ? 1e16 : 1e10)) return choose("%.*f", 0);
+    if (sizes.allWhole && sizes.largest < (kaIsDouble(array_) ? 1e16 : 1e10))
+        return choose("%.*f", 0);
     if (code_ == ShortG || code_ == LongG) return choose("%.*g", isLong ? decimals : 5);
     if (code_ == ShortE || code_ == LongE || sizes.smallest < 1e-3 || sizes.largest >= 1e5) {
         return choose("%.*e", decimals);

@@ -1,4 +1,4 @@
-// The layout of an array. Only this folder sees it.
+// The layout of an array. Other folders go through korvex/ka.h.
 #pragma once
 
 #include <array>

@@ -55,10 +55,6 @@ void kaErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
     kaSimpleErrMsgIdAndTxt(identifier, message);
 }
 
-void kaVErrMsgIdAndTxt(const char* identifier, const char* format, va_list arguments) {
-    kaSimpleErrMsgIdAndTxt(identifier, utVSprintf(format, arguments));
-}
-
 void kaSimpleErrMsgIdAndTxt(std::string_view identifier, std::string_view message) {
     KExceptionEnvelope(std::string(identifier), std::string(message)).DoThrow();
 }

@@ -22,7 +22,8 @@ void callGateway(GatewayHandler handler, int nlhs, kaArray* plhs[], int nrhs,
 /// as a `KExceptionEnvelope`. Anything else, such as an interrupt, passes unchanged.
 [[noreturn]] void rethrowAsEnvelope();
 
-/// What `callGateway` does, for any `body` that fills the outputs.
+/// What `callGateway` does, for any `body` that fills the outputs. Only for the host itself: a
+/// program that embeds it does not see its lists.
 void callWithTemporaries(std::span<kaArray*> outputs, const auto& body) {
     outputs[0] = nullptr;
     std::ranges::fill(outputs.subspan(1), nullptr);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "korvex/ut.h"
+
 #include "syntax/tokenizer.h"
 
 namespace korvex::syntax {
@@ -121,8 +123,8 @@ Node ExpressionParser::expression() {
 
 std::string ExpressionParser::takeName() {
     if (!at(T::Name)) failExpecting("a name");
-    if (peek().text.size() > maxNameLength) {
-        fail("A name has at most " + std::to_string(maxNameLength) + " characters.",
+    if (peek().text.size() > utMaxNameLength) {
+        fail("A name has at most " + std::to_string(utMaxNameLength) + " characters.",
              peek().position);
     }
     return std::string(take().text);

@@ -89,12 +89,9 @@ constexpr int blocksOpenedBy(TokenKind kind) {
     return (kind == If || kind == For || kind == While || kind == Try) - (kind == End);
 }
 
-/// The longest name of a variable, function or field.
-inline constexpr std::size_t maxNameLength = 63;
-
 bool isKeyword(std::string_view word);
 
-/// A letter, then letters, digits and underscores, `maxNameLength` at most. Keywords pass.
+/// A letter, then letters, digits and underscores, `utMaxNameLength` at most. Keywords pass.
 bool isName(std::string_view word);
 
 }  // namespace korvex::syntax

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "korvex/ascii.h"
+#include "korvex/ut.h"
+
 namespace korvex::syntax {
 namespace {
 
@@ -36,19 +39,6 @@ constexpr Spelling symbols[] = {
 constexpr std::string_view ellipsis = "...";
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r' || c == '\n';
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isNameCharacter(char c) {
-    return isLetter(c) || isDigit(c) || c == '_';
-}
 bool isTrailingByte(char c) {
     return (c & 0xC0) == 0x80;
 }
@@ -77,15 +67,15 @@ const Spelling* findSymbol(std::string_view rest) {
 }
 
 std::size_t numberLength(std::string_view rest) {
-    std::size_t end = skip(rest, 0, isDigit);
+    std::size_t end = skip(rest, 0, isAsciiDigit);
     // In `2.^x` and `2...` the dot belongs to what follows.
     if (at(rest, end) == '.' && !isOneOf(at(rest, end + 1), "*/^") &&
         !rest.substr(end).starts_with(ellipsis)) {
-        end = skip(rest, end + 1, isDigit);
+        end = skip(rest, end + 1, isAsciiDigit);
     }
     if (isOneOf(at(rest, end), "eE")) {
         const std::size_t digits = end + (isOneOf(at(rest, end + 1), "+-") ? 2 : 1);
-        if (isDigit(at(rest, digits))) end = skip(rest, digits, isDigit);
+        if (isAsciiDigit(at(rest, digits))) end = skip(rest, digits, isAsciiDigit);
     }
     return isOneOf(at(rest, end), "ij") ? end + 1 : end;
 }
@@ -104,7 +94,7 @@ std::optional<std::size_t> wordLength(std::string_view rest) {
     std::size_t end = 0;
     for (int depth = 0; end < rest.size();) {
         const char c = rest[end];
-        if (c == '%' || (depth <= 0 && (isBlank(c) || c == ',' || c == ';'))) break;
+        if (c == '%' || (depth <= 0 && (isAsciiSpace(c) || c == ',' || c == ';'))) break;
         depth += (c == '(') - (c == ')');
         const auto length = c == '\'' ? textLength(rest.substr(end)) : 1;
         if (!length) return std::nullopt;
@@ -116,14 +106,14 @@ std::optional<std::size_t> wordLength(std::string_view rest) {
 /// Whether what follows the name that opens a statement makes it a command: `cd ..`, `save -ascii`
 /// and `format +` are; `x = 1`, `f (x)` and `x - 1` are not.
 bool startsCommandWords(std::string_view afterName) {
-    const std::string_view rest = afterName.substr(skip(afterName, 0, isBlank));
+    const std::string_view rest = afterName.substr(skip(afterName, 0, isAsciiSpace));
     if (rest.empty() || rest.size() == afterName.size()) return false;
     if (isOneOf(rest[0], "=(,;%<>&|^") || rest.starts_with("~=") || rest.starts_with(ellipsis)) {
         return false;
     }
     const Spelling* symbol = findSymbol(rest);
     if (!symbol || symbol->kind == Dot || symbol->kind == Not) return true;
-    const std::size_t next = skip(rest, symbol->text.size(), isBlank);
+    const std::size_t next = skip(rest, symbol->text.size(), isAsciiSpace);
     return next == symbol->text.size() || next == rest.size() || isOneOf(rest[next], ",;%");
 }
 
@@ -134,8 +124,7 @@ bool isKeyword(std::string_view word) {
 }
 
 bool isName(std::string_view word) {
-    return isLetter(at(word, 0)) && word.size() <= maxNameLength &&
-           std::ranges::all_of(word, isNameCharacter);
+    return word.size() <= utMaxNameLength && utIsIdentifier(word);
 }
 
 void Tokenizer::readLine(std::string_view line, std::vector<Token>& tokens) {
@@ -148,7 +137,7 @@ void Tokenizer::readLine(std::string_view line, std::vector<Token>& tokens) {
                           spaceBefore});
         note(tokens.back(), line.substr(start + match.length));
     };
-    for (std::size_t end = 0, start; (start = skip(line, end, isBlank)) < line.size();) {
+    for (std::size_t end = 0, start; (start = skip(line, end, isAsciiSpace)) < line.size();) {
         const bool spaceBefore = start > end || start == 0;
         const Match found = match(line.substr(start), spaceBefore);
         emit(found, start, spaceBefore);
@@ -166,11 +155,11 @@ Tokenizer::Match Tokenizer::match(std::string_view rest, bool spaceBefore) const
         return {length ? Word : UnclosedText, length.value_or(rest.size())};
     }
     if (first == '!' && atStatementStart_) return {Shell, rest.size()};
-    if (isLetter(first)) {
+    if (isAsciiLetter(first)) {
         const std::size_t length = skip(rest, 0, isNameCharacter);
         return {kindOfWord(rest.substr(0, length)), length};
     }
-    if (isDigit(first) || (first == '.' && isDigit(at(rest, 1)))) {
+    if (isAsciiDigit(first) || (first == '.' && isAsciiDigit(at(rest, 1)))) {
         const std::size_t length = numberLength(rest);
         const std::size_t end = skip(rest, length, isNameCharacter);
         return {end == length ? Number : Invalid, end};

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 
+#include "korvex/ascii.h"
 #include "korvex/ut.h"
 
 #include "ut/hooks.h"
@@ -23,7 +24,8 @@ constexpr NumberedMessage numberedMessages[] = {
     {StringExpected, "stringExpected", "The argument must be a string."},
     {OutOfMemory, "outOfMemory", "Out of memory: the value is too large to hold."},
     {TooManyNames, "tooManyNames", "Too many names were given."},
-    {BadFileId, "badFileId", "Invalid file identifier. Use fopen to get one."},
+    {BadFileId, "badFileId",
+     "The identifier is not that of an open file, or closing the file failed and lost data."},
     {FormatNotText, "formatNotText", "The format must be a string."},
     {BadOffset, "badOffset", "The offset must be a real number."},
     {BadOrigin, "badOrigin", "The origin must be 'bof', 'cof' or 'eof', or -1, 0 or 1."},
@@ -45,14 +47,6 @@ constexpr utMessage linkMessages[] = {
 std::map<std::uint32_t, std::span<const utMessage>> catalogues{
     {utLinkStartMessage >> 16, linkMessages}};
 
-constexpr bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-constexpr bool isWordCharacter(char c) {
-    return isLetter(c) || (c >= '0' && c <= '9') || c == '_';
-}
-
 }  // namespace
 
 Vantrel::System::SimpleException korvex::ut::exceptionFor(HostMessage message) {
@@ -61,14 +55,14 @@ Vantrel::System::SimpleException korvex::ut::exceptionFor(HostMessage message) {
 }
 
 bool utIsIdentifier(std::string_view text) noexcept {
-    return !text.empty() && isLetter(text[0]) && std::ranges::all_of(text, isWordCharacter);
+    return !text.empty() && isAsciiLetter(text[0]) && std::ranges::all_of(text, isNameCharacter);
 }
 
 bool utIsValidMessageIdentifier(std::string_view text) {
     bool atComponentStart = true;
     bool hasColon = false;
     for (const char c : text) {
-        if (atComponentStart ? !isLetter(c) : !isWordCharacter(c) && c != ':') return false;
+        if (atComponentStart ? !isAsciiLetter(c) : !isNameCharacter(c) && c != ':') return false;
         atComponentStart = c == ':';
         hasColon |= atComponentStart;
     }

@@ -9,6 +9,8 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include "korvex/ascii.h"
+
 namespace {
 
 constexpr char16_t strayByteBase = 0xDC00;
@@ -16,10 +18,6 @@ constexpr UChar32 replacementCharacter = 0xFFFD;
 
 constexpr bool standsForStrayByte(UChar32 c) {
     return c >= strayByteBase + 0x80 && c <= strayByteBase + 0xFF;
-}
-
-constexpr char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 UChar32 codePoint(char32_t c) {
@@ -134,7 +132,7 @@ bool vlu_isxdigit(char32_t c) noexcept { return u_isxdigit(codePoint(c)); }
 // clang-format on
 
 bool vlu_isspace(char32_t c) noexcept {
-    if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+    if (c < 0x80) return isAsciiSpace(static_cast<char>(c));
     return u_isUWhiteSpace(codePoint(c));
 }
 

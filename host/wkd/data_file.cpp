@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <unordered_map>
 
+#include "korvex/ascii.h"
 #include "korvex/io.h"
 #include "korvex/wkd.h"
 
@@ -26,23 +27,17 @@ struct Mode {
 
 Mode parseMode(std::string_view text) {
     constexpr int defaultLevel = 1;
-    const auto take = [&](std::string_view word) {
-        const bool found = text.starts_with(word);
-        if (found) text.remove_prefix(word.size());
-        return found;
-    };
-
     Mode mode;
-    if (take("r")) return mode;
-    if (take("w4"))
+    if (takePrefix(text, "r")) return mode;
+    if (takePrefix(text, "w4"))
         mode = {Access::Create, wkdFileType::Matrices};
-    else if (take("w7.3"))
+    else if (takePrefix(text, "w7.3"))
         mode = {Access::Create, wkdFileType::Large};
-    else if (take("w"))
+    else if (takePrefix(text, "w"))
         mode = {Access::Create};
-    else if (take("u"))
+    else if (takePrefix(text, "u"))
         mode = {Access::Append};
-    if (take("z")) mode.compressionLevel = text.empty() ? defaultLevel : text[0] - '0';
+    if (takePrefix(text, "z")) mode.compressionLevel = text.empty() ? defaultLevel : text[0] - '0';
     return mode;
 }
 

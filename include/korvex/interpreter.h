@@ -94,6 +94,3 @@ std::vector<inStackFrame> inQueryKfunctionStack(std::size_t depth);
 
 /// The innermost frame; nothing at the command line.
 std::optional<inStackFrame> inGetCurrentKFrameFileLine();
-
-/// All frames, in the form of `kaCreateStackStruct`.
-kaArray* inGetKfunctionStack();

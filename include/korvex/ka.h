@@ -14,7 +14,6 @@
 // and then changes nothing. A query that has no answer raises an error.
 #pragma once
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -401,7 +400,6 @@ void kaSetVariableKind(kaArray* array, VariableKind kind) noexcept;
 [[noreturn]] void kaErrMsg(HostMessage message);
 [[noreturn]] void kaErrMsgIdAndTxt(const char* identifier, const char* format, ...)
     KORVEX_PRINTF(2);
-[[noreturn]] void kaVErrMsgIdAndTxt(const char* identifier, const char* format, va_list arguments);
 /// The message is taken as it stands.
 [[noreturn]] void kaSimpleErrMsgIdAndTxt(std::string_view identifier, std::string_view message);
 /// Returns, unless the user made this warning an error.

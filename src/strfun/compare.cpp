@@ -56,7 +56,10 @@ kaArray* compareCells(const kaArray* a, const kaArray* b, Comparison equal) {
     const auto right = kaGetCells(b);
     return createAnswers(kaGetDimensions(a), [&](std::size_t i) {
         const kaArray* other = right[right.size() == 1 ? 0 : i];
-        return isText(left[i]) && isText(other) && equal(kaGetChars(left[i]), kaGetChars(other));
+        if (!isText(left[i]) || !isText(other)) return false;
+        // Several rows never equal one row that happens to hold the same characters.
+        if (kaGetM(left[i]) > 1 || kaGetM(other) > 1) return compareChars(left[i], other, equal);
+        return equal(kaGetChars(left[i]), kaGetChars(other));
     });
 }
 

@@ -34,6 +34,7 @@ TEST_F(Display, Classes) {
         {"x = [1 -20; NaN Inf]", prints("x =\n     1   -20\n   NaN   Inf\n")},
         {"x = [1+2i; 10-30i]", prints("x =\n    1 +  2i\n   10 - 30i\n")},
         {"x = int8([1 2])", prints("x = (1x2 int8)\n   1   2\n")},
+        {"x = 2^40", prints("x = 1099511627776\n")},
         {"x = true", prints("x = 1 (logical)\n")},
         {"x = 'it''s'", prints("x = 'it''s'\n")},
         {"x = zeros(0, 3)", prints("x = [0x3 double]\n")},

@@ -35,6 +35,7 @@ TEST_F(Characters, ComparesWholeTexts) {
         {"strcmp({'a'}, c)", "[true; false; false]"},
         {"strcmpi({'a', 'b'}, {'A', 'c'})", "[true false]"},
         {"strcmp({'a', 'b'}, {'a'; 'b'})", raises("KORVEX:strcmp:InputsSizeMismatch")},
+        {"strcmp({['a'; 'b']}, {'ab', ['a'; 'b']})", "[false true]"},
         {"strcmp('a')", raises("KORVEX:minrhs")},
     });
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "korvex/ascii.h"
+
 namespace Vantrel::FileIO {
 namespace {
 
@@ -66,12 +68,6 @@ constexpr BitFieldPrefix bitFieldPrefixes[] = {
     {"int", true, "KORVEX:FileIO:InvalidIntPrecision", "Please use bit* instead of int*"},
     {"uint", false, "KORVEX:FileIO:InvalidUIntPrecision", "Please use ubit* instead of uint*"},
 };
-
-bool takePrefix(std::string_view& text, std::string_view prefix) {
-    if (!text.starts_with(prefix)) return false;
-    text.remove_prefix(prefix.size());
-    return true;
-}
 
 /// Takes a mark and the white space after it.
 bool takeMark(std::string_view& text, std::string_view mark) {

@@ -1,17 +1,13 @@
 #include "fileio/scan/scan_format.h"
 
+#include "korvex/ascii.h"
+
 #include "fileio/stream/escapes.h"
 
 namespace Vantrel::FileIO {
 namespace {
 
 // Each function takes what it parses off the front of `rest`. A null piece is a format error.
-
-bool skip(std::u16string_view& rest, std::u16string_view prefix) {
-    if (!rest.starts_with(prefix)) return false;
-    rest.remove_prefix(prefix.size());
-    return true;
-}
 
 /// After the '['. A ']' is a member when it is the first.
 ScanPiece charSetPiece(std::u16string_view& rest, const finPieceSpec& spec) {
@@ -23,19 +19,19 @@ ScanPiece charSetPiece(std::u16string_view& rest, const finPieceSpec& spec) {
 }
 
 SUB_FORMAT sizeModifier(std::u16string_view& rest) {
-    if (skip(rest, u"h")) return SUB_FORMAT::Short;
-    return skip(rest, u"l") ? SUB_FORMAT::Long : SUB_FORMAT::None;
+    if (takePrefix(rest, u"h")) return SUB_FORMAT::Short;
+    return takePrefix(rest, u"l") ? SUB_FORMAT::Long : SUB_FORMAT::None;
 }
 
 /// After the '%'.
 ScanPiece directivePiece(std::u16string_view& rest, std::size_t percentSigns) {
-    finPieceSpec spec{.item = {.percentSigns = percentSigns}, .suppress = skip(rest, u"*")};
+    finPieceSpec spec{.item = {.percentSigns = percentSigns}, .suppress = takePrefix(rest, u"*")};
     if (const auto width = parseDecimal(rest); width.length > 0) {
         if (width.value < 1) return nullptr;
         spec.item.width = static_cast<std::size_t>(width.value);
         rest.remove_prefix(width.length);
     }
-    if (skip(rest, u"[")) return charSetPiece(rest, spec);
+    if (takePrefix(rest, u"[")) return charSetPiece(rest, spec);
 
     const SUB_FORMAT modifier = sizeModifier(rest);
     if (rest.empty()) return nullptr;
@@ -49,13 +45,13 @@ ScanPiece directivePiece(std::u16string_view& rest, std::size_t percentSigns) {
 ScanPiece nextPiece(std::u16string_view& rest) {
     const std::u16string_view start = rest;
     std::size_t percentSigns = 0;
-    while (skip(rest, u"%%")) ++percentSigns;
+    while (takePrefix(rest, u"%%")) ++percentSigns;
     if (rest.empty()) return nullptr;
-    if (skip(rest, u"%")) return directivePiece(rest, percentSigns);
+    if (takePrefix(rest, u"%")) return directivePiece(rest, percentSigns);
 
     do {
         rest.remove_prefix(std::min(rest.find(u'%'), rest.size()));
-    } while (skip(rest, u"%%"));
+    } while (takePrefix(rest, u"%%"));
     return makeLiteralPiece(start.substr(0, start.size() - rest.size()));
 }
 

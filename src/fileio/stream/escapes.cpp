@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "korvex/ascii.h"
 #include "korvex/ka.h"
 #include "korvex/unicode.h"
 
@@ -66,14 +67,6 @@ Escape parseEscape(std::u16string_view text) {
     if (vlu_isdigit(text.front())) return parseCode(text, octalCode);
     if (text.front() == u'x') return parseCode(text, hexCode);
     return {.problem = &badEscape};
-}
-
-/// Above any base for what is not a digit.
-int digitValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return std::numeric_limits<int>::max();
 }
 
 void cutAtNul(std::u16string& text) {

@@ -6,22 +6,15 @@
 #include <limits>
 #include <string>
 
+#include "korvex/ascii.h"
+
 #include "fileio/stream/file_stream.h"
 
 namespace Vantrel::FileIO {
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-char lowerCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool isDigit(char c, int base) {
-    if (c >= '0' && c <= '9') return c - '0' < base;
-    return base == 16 && lowerCase(c) >= 'a' && lowerCase(c) <= 'f';
+    return digitValue(static_cast<unsigned char>(c)) < base;
 }
 
 /// The text of one number as it grows in the stream's window. It is consumed at the end.
@@ -34,7 +27,7 @@ public:
 
     /// Takes a character, or a lower-case letter in either case.
     bool take(char c) {
-        if (lowerCase(next()) != c) return false;
+        if (asciiLower(next()) != c) return false;
         ++length_;
         return true;
     }
@@ -67,7 +60,8 @@ private:
 };
 
 void skipSpace(stream& source) {
-    for (auto next = source.peek(); !next.empty() && isSpace(next.front()); next = source.peek()) {
+    for (auto next = source.peek(); !next.empty() && isAsciiSpace(next.front());
+         next = source.peek()) {
         source.consume(1);
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "korvex/ascii.h"
+
 #include "fileio/textscan/options.h"
 
 namespace Vantrel::FileIO {
@@ -40,14 +42,8 @@ constexpr Conversion conversions[] = {
     {"[", Kind::Set, ClassId::Cell, "string"},
 };
 
-bool take(std::string_view& format, std::string_view prefix) {
-    if (!format.starts_with(prefix)) return false;
-    format.remove_prefix(prefix.size());
-    return true;
-}
-
 bool startsWithDigit(std::string_view format) {
-    return !format.empty() && format[0] >= '0' && format[0] <= '9';
+    return !format.empty() && isAsciiDigit(format[0]);
 }
 
 bool startsWithConversion(std::string_view format) {
@@ -67,19 +63,19 @@ std::size_t takeNumber(std::string_view& format) {
 std::optional<TextscanItem> takeConversion(std::string_view& format) {
     TextscanItem item{.skip = false};
     for (;;) {
-        if (take(format, "*")) {
+        if (takePrefix(format, "*")) {
             item.skip = true;
-        } else if (take(format, ".")) {
+        } else if (takePrefix(format, ".")) {
             item.precision = takeNumber(format);
         } else if (startsWithDigit(format)) {
             item.width = takeNumber(format);
-        } else if (!take(format, "-")) {
+        } else if (!takePrefix(format, "-")) {
             break;
         }
     }
 
     const auto* conversion = std::ranges::find_if(
-        conversions, [&](const Conversion& each) { return take(format, each.letters); });
+        conversions, [&](const Conversion& each) { return takePrefix(format, each.letters); });
     if (conversion == std::end(conversions)) return std::nullopt;
     item.kind = conversion->kind;
     item.resultClass = conversion->resultClass;
