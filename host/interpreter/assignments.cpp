@@ -84,25 +84,32 @@ void Evaluator::multipleAssignment(const Node& node) {
     }
 }
 
-/// Does `x = [x, more]` and `x = [x; more]`, without copying x where its storage order allows.
+/// Does `x = [x, more]` and `x = [x; more]`, where x is a variable or a cell or field in one,
+/// without copying x where its storage order allows.
 bool Evaluator::appendInPlace(const Node& target, const Node& list) {
-    if (target.kind != NodeKind::Name || list.kind != NodeKind::Matrix) return false;
+    if (list.kind != NodeKind::Matrix) return false;
     const bool isVertical = list.children.size() == 2 && list[0].children.size() == 1;
     if (list.children.size() != 1 && !isVertical) return false;
-    const Node& first = list[0][0];
-    if (first.kind != NodeKind::Name || first.text != target.text) return false;
-    Variable& variable = frame_.variable(target);
-    if (!variable.get()) return false;
+    const Node& first = nameOf(list[0][0]);
+    if (first.kind != NodeKind::Name || first.text != nameOf(target).text) return false;
 
-    Values pieces = operands(list[0].children);
-    if (isVertical) pieces.push_back(joinValues(Axis::horizontal, operands(list[1].children)));
     const std::size_t axis = isVertical ? Axis::vertical : Axis::horizontal;
-    if (pieces[0] == variable.get() && canAppend(axis, ArgumentList(pieces))) {
+    Values pieces = isVertical ? Values() : operands(list[0].children);
+    if (isVertical) {
+        for (const Node& row : list.children) {
+            pieces.push_back(joinValues(Axis::horizontal, operands(row.children)));
+        }
+    }
+    const Levels levels = targetLevels(target);
+    Variable& variable = frame_.variable(first);
+    if (!pieces.empty() && pieces[0] == storedAt(variable.get(), pathOf(levels)) &&
+        prepareToAppend(axis, pieces)) {
         pieces.erase(pieces.begin());
         detach(pieces, variable);
-        append(variable.writable(), axis, ArgumentList(pieces));
+        append(writableAt(variable.writable(), pathOf(levels)), axis, ArgumentList(pieces));
     } else {
-        frame_.variable(target).set(joinValues(axis, std::move(pieces)).take());
+        ArrayPtr joined = joinValues(axis, std::move(pieces)).take();
+        store(target, levels, std::move(joined));
     }
     return true;
 }

@@ -123,13 +123,20 @@ Value joinValues(std::size_t axis, Values values) {
     return ArrayPtr(joined);
 }
 
-bool canAppend(std::size_t axis, Pieces pieces) {
+bool prepareToAppend(std::size_t axis, Values& pieces) {
     const kaArray* first = pieces[0];
-    if (!kaIsPlain(first) && !kaIsContainer(first)) return false;
+    if ((!kaIsPlain(first) && !kaIsContainer(first)) || isEmptyMatrix(first)) return false;
     if (axis == Axis::vertical && kaGetN(first) != 1) return false;
+    if (!kaIsCell(first) && std::ranges::any_of(pieces, kaIsObject)) return false;
+    const ClassId id = kaGetClassID(first);
+    if (joinedClass(ArgumentList(pieces)) != id) return false;
+
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(), isEmptyMatrix), pieces.end());
+    for (Value& piece : pieces) {
+        if (kaGetClassID(piece) != id) piece = converted(piece, id, pieces);
+    }
     return std::ranges::all_of(pieces, [&](const kaArray* piece) {
-        return kaGetClassID(piece) == kaGetClassID(first) && !kaIsSparse(piece) &&
-               kaGetNumberOfDimensions(piece) == 2 &&
+        return !kaIsSparse(piece) && kaGetNumberOfDimensions(piece) == 2 &&
                agreeAcross(axis, kaGetDimensions(first), kaGetDimensions(piece)) &&
                (!kaIsStruct(piece) || kaGetFieldNames(piece) == kaGetFieldNames(first));
     });

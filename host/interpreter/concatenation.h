@@ -20,8 +20,9 @@ ArrayPtr concatenate(std::size_t axis, Pieces pieces);
 /// A row or column in brackets. Objects are joined by their class's `horzcat` or `vertcat`.
 Value joinValues(std::size_t axis, Values values);
 
-/// Whether the other pieces can be added behind the storage of the first, as they are.
-bool canAppend(std::size_t axis, Pieces pieces);
+/// Whether the other pieces can go at the end of the first one's storage. It may convert them to
+/// the first one's class, which does not change what they join to.
+bool prepareToAppend(std::size_t axis, Values& pieces);
 void append(kaArray* array, std::size_t axis, Pieces others);
 
 }  // namespace korvex::interpreter

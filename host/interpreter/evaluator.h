@@ -32,6 +32,7 @@ private:
         const kaArray* base;
         const Levels& earlierLevels;
         bool isTarget;
+        const Subscripting* outer;
         std::size_t position = 0;
         std::size_t count = 0;
     };
@@ -60,7 +61,7 @@ private:
     Value binary(const Node& node);
     Range range(const Node& node);
     Value matrix(const Node& node);
-    Value lastIndex();
+    static Value lastIndex(const Subscripting* place);
     Values operands(std::span<const Node> expressions);
     void call(dispatcher::Callee& callee, const Values& inputs, int outputCount, Values& results);
     void callAndIndex(const Node& node, int outputCount, Values& results);
@@ -69,7 +70,7 @@ private:
 
     Frame& frame_;
     Program& program_;
-    Subscripting* subscripting_ = nullptr;
+    const Subscripting* subscripting_ = nullptr;
 };
 
 /// Runs `action` as `try` does: an error becomes the last error, and the answer is false.

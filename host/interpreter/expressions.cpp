@@ -42,7 +42,7 @@ Value Evaluator::evaluate(const Node& node) {
         default: checkStackRoom();
     }
     switch (node.kind) {
-        case NodeKind::LastIndex: return lastIndex();
+        case NodeKind::LastIndex: return lastIndex(subscripting_);
         case NodeKind::Group: return evaluate(node[0]);
         case NodeKind::Unary: return applyUnary(node.op, evaluate(node[0]));
         case NodeKind::Binary: return binary(node);
@@ -106,31 +106,31 @@ Value Evaluator::matrix(const Node& node) {
     return joinValues(Axis::vertical, std::move(rows));
 }
 
-Value Evaluator::lastIndex() {
-    if (!subscripting_) {
+Value Evaluator::lastIndex(const Subscripting* place) {
+    if (!place) {
         kaSimpleErrMsgIdAndTxt("KORVEX:badSubscript",
                                "'end' stands only in a subscript, not in a function's arguments.");
     }
-    const Subscripting& place = *subscripting_;
     Values subject;
     try {
-        const ErrorModeScope mode(place.isTarget ? ErrorMode::Unrecorded : kaGetErrorMode());
-        index(Value::view(place.base), pathOf(place.earlierLevels), 1, subject);
+        const ErrorModeScope mode(place->isTarget ? ErrorMode::Unrecorded : kaGetErrorMode());
+        index(Value::view(place->base), pathOf(place->earlierLevels), 1, subject);
     } catch (const Vantrel::KException::KExceptionEnvelope&) {
-        if (!place.isTarget) throw;
+        if (!place->isTarget) throw;
         // As in `s.list(end + 1) = x`: the part that the assignment creates is empty so far.
         subject.push_back(Value::view(kaEmptyDouble()));
     }
     const Value array = onlyValue(std::move(subject));
-    if (kaIsObject(array)) return lastIndexOfObject(array, place.position, place.count);
-    const std::size_t extent = extentOf(kaGetDimensions(array), place.position, place.count);
+    // In the arguments of a call, `end` keeps the meaning that it has around the call.
+    if (kaIsFunctionHandle(array)) return lastIndex(place->outer);
+    if (kaIsObject(array)) return lastIndexOfObject(array, place->position, place->count);
+    const std::size_t extent = extentOf(kaGetDimensions(array), place->position, place->count);
     return ArrayPtr(kaCreateDoubleScalar(static_cast<double>(extent)));
 }
 
 Levels Evaluator::levels(const kaArray* base, std::span<const Node> nodes, bool isTarget) {
     Levels result;
-    Subscripting place{base, result, isTarget};
-    Subscripting* const outer = subscripting_;
+    Subscripting place{base, result, isTarget, subscripting_};
     for (const Node& node : nodes) {
         Level level{.kind = node.kind};
         if (node.kind == NodeKind::Field) {
@@ -138,13 +138,14 @@ Levels Evaluator::levels(const kaArray* base, std::span<const Node> nodes, bool 
         } else if (node.kind == NodeKind::DynamicField) {
             level = {.kind = NodeKind::Field, .field = fieldNameFrom(evaluate(node[0]))};
         } else {
-            // In the arguments of a call, `end` keeps the meaning that it has around the call.
-            if (!result.empty() || !kaIsFunctionHandle(base)) subscripting_ = &place;
-            place.count = node.children.size();
-            for (place.position = 0; place.position < place.count; ++place.position) {
-                evaluateList(node[place.position], 1, level.subscripts);
+            subscripting_ = &place;
+            for (std::size_t i = 0; i < node.children.size(); ++i) {
+                // An earlier `c{:}` may have given any number of subscripts.
+                place.position = level.subscripts.size();
+                place.count = place.position + node.children.size() - i;
+                evaluateList(node[i], 1, level.subscripts);
             }
-            subscripting_ = outer;
+            subscripting_ = place.outer;
         }
         result.push_back(std::move(level));
     }

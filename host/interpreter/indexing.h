@@ -31,6 +31,12 @@ void index(Value base, Path path, int outputCount, Values& results);
 /// target is null when it does not exist yet. A mistake in the path changes nothing.
 ArrayPtr assign(kaArray* target, Path path, ArrayPtr value);
 
+/// The array that a path of cells and fields leads to; null if there is none.
+const kaArray* storedAt(const kaArray* array, Path path);
+
+/// The same, to be changed in place. It must exist.
+kaArray* writableAt(kaArray* array, Path path);
+
 /// A column of an array, all dimensions after the first taken as one.
 ArrayPtr columnOf(const kaArray* array, std::size_t column);
 

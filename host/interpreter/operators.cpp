@@ -66,6 +66,17 @@ T arithmetic(TokenKind op, T a, T b) {
     }
 }
 
+/// A real factor or divisor scales each part alone, so that an infinite part makes no NaN.
+Complex arithmetic(TokenKind op, Complex a, Complex b) {
+    const bool isProduct = op == Star || op == DotStar;
+    if (isProduct && b.imag() == 0) return a.imag() == 0 ? a.real() * b.real() : a * b.real();
+    if (isProduct && a.imag() == 0) return a.real() * b;
+    if ((op == Slash || op == DotSlash) && b.imag() == 0) {
+        return a.imag() == 0 ? a.real() / b.real() : a / b.real();
+    }
+    return arithmetic<Complex>(op, a, b);
+}
+
 /// Complex numbers are ordered by their real parts.
 template <class T>
 bool relation(TokenKind op, T a, T b) {

@@ -16,6 +16,10 @@ long double boundOf(const kaArray* bound) {
     return isWideInteger(bound) ? Numbers<long double>(bound)[0] : kaGetScalar(bound);
 }
 
+bool holds(ClassId id, long double number) {
+    return visitElementType(id, [&]<class T>(T) { return convertElement<T>(number) == number; });
+}
+
 }  // namespace
 
 Range::Range(std::span<const kaArray* const> bounds) {
@@ -30,11 +34,22 @@ Range::Range(std::span<const kaArray* const> bounds) {
     long double steps = (last_ - first_) / step_;
     if (step_ != std::trunc(step_) || first_ != std::trunc(first_)) {
         // 0:0.1:0.3 is meant to reach 0.3, which its rounded bounds just miss.
-        const long double slack = 2 * std::numeric_limits<double>::epsilon() *
-                                  std::max(std::abs(first_), std::abs(last_)) / std::abs(step_);
+        const double epsilon = class_ == ClassId::Single ? std::numeric_limits<float>::epsilon()
+                                                         : std::numeric_limits<double>::epsilon();
+        const long double slack =
+            2 * epsilon * std::max(std::abs(first_), std::abs(last_)) / std::abs(step_);
         steps += std::min(slack, 0.5L);
     }
     if (steps >= 0) count_ = convertElement<std::size_t>(std::floor(steps) + 1);
+    if (count_ == 0 || !isIntegerClass(class_)) return;
+
+    // Rounding or saturation would repeat elements.
+    for (const std::size_t index :
+         {std::size_t{0}, std::min<std::size_t>(1, count_ - 1), count_ - 1}) {
+        if (holds(class_, at(index))) continue;
+        kaErrMsgIdAndTxt("KORVEX:badOperand", "A range of class %s cannot hold %.15g.",
+                         kaClassIdToName(class_), static_cast<double>(at(index)));
+    }
 }
 
 long double Range::at(std::size_t index) const {

@@ -148,7 +148,48 @@ ArrayPtr assignElements(Target target, const Values& subscripts, ArrayPtr value)
     return std::move(target).finish();
 }
 
+/// Where a cell array or struct keeps one of its arrays.
+struct Place {
+    std::size_t element;
+    std::optional<std::size_t> field;
+};
+
+/// Takes `{i}`, `.f` or `(i).f` off the path, if the array has that place.
+std::optional<Place> takePlace(const kaArray* array, Path& path) {
+    const auto element = existingPosition(array, path[0].subscripts);
+    if (path[0].kind == NodeKind::Parens && path.size() > 1) {
+        path = path.subspan(1);
+        if (path[0].kind != NodeKind::Field) return std::nullopt;
+    }
+    const Level& level = path[0];
+    path = path.subspan(1);
+    if (!element) return std::nullopt;
+    if (level.kind == NodeKind::Braces && kaIsCell(array)) return Place{*element, std::nullopt};
+    if (level.kind != NodeKind::Field || !kaIsStruct(array)) return std::nullopt;
+    const auto field = kaGetFieldNumber(array, level.field);
+    return field ? std::optional(Place{*element, field}) : std::nullopt;
+}
+
 }  // namespace
+
+const kaArray* storedAt(const kaArray* array, Path path) {
+    while (array && !path.empty()) {
+        const auto place = takePlace(array, path);
+        if (!place) return nullptr;
+        array = place->field ? kaGetFieldByNumber(array, place->element, *place->field)
+                             : kaGetCell(array, place->element);
+    }
+    return array;
+}
+
+kaArray* writableAt(kaArray* array, Path path) {
+    while (!path.empty()) {
+        const Place place = takePlace(array, path).value();
+        array = place.field ? kaGetWritableField(array, place.element, *place.field)
+                            : kaGetWritableCell(array, place.element);
+    }
+    return array;
+}
 
 ArrayPtr assign(kaArray* target, Path path, ArrayPtr value) {
     checkStackRoom();

@@ -53,6 +53,7 @@ TEST_F(Expressions, ArithmeticFollowsTheClasses) {
         {"(1 + 2i) * [1 - 2i, 2]", "[5, 2 + 4i]"},
         {"{1i ^ 2, (-4) ^ 0.5, (-2) .^ [2 3]}", "{-1, 2i, [4 -8]}"},
         {"[1i 2; 3 4]'", "[-1i 3; 2 4]"},
+        {"z = complex(Inf, 2); [z * 2, 2 * z, z / 2]", "complex(Inf, [4 4 1])"},
         {"[NaN == NaN, NaN ~= NaN, 1i == 0, 1 / -0 < 0]", "[false true false true]"},
         {"zeros(0, 3) + 1", "zeros(0, 3)"},
         {"int8(1) + int16(1)", raises("KORVEX:classMismatch")},
@@ -70,6 +71,9 @@ TEST_F(Expressions, Ranges) {
         {"r = 0:0.1:0.3; [numel(r), r(end)]", "[4 0.3]"},
         {"{1:0, 1:0:5, 1:NaN, []:3}", "{zeros(1, 0), zeros(1, 0), zeros(1, 0), zeros(1, 0)}"},
         {"{'a':'c', uint8(1):2}", "{'abc', uint8([1 2])}"},
+        {"numel(single(0):single(0.1):0.5)", "6"},
+        {"int8(120):200", raises("KORVEX:badOperand")},
+        {"int8(1):0.5:3", raises("KORVEX:badOperand")},
         {"1:Inf", raises("KORVEX:outOfMemory")},
         {"[1 2]:3", raises("KORVEX:badOperand")},
     });

@@ -17,6 +17,8 @@ TEST_F(Indexing, ReadsElements) {
         {"{n(2, end), n(1, :, 2)}", "{12, [7 9 11]}"},
         {"v(sum([end, -a(1, end - 1)]))", "7"},
         {"f = @(x) x - 1; v(f(end))", "8"},
+        {"g.f = f; v(g.f(end))", "8"},
+        {"where = {1, 1}; n(where{:}, end)", "7"},
         {"z = [1 2i]; z(1)", "1"},
         {"a(7)", raises("KORVEX:indexOutOfRange")},
         {"a(3, 1)", raises("KORVEX:indexOutOfRange")},
@@ -86,6 +88,9 @@ TEST_F(Indexing, CopiesAreIndependent) {
     expectCases({
         {"a.c = {1:100}; b = a; b.c{1}(1) = 0; [a.c{1}(1), b.c{1}(1)]", "[1 0]"},
         {"a = 1:100; b = a; b = [b, 0]; a = [a, 1]; [a(end), b(end)]", "[1 0]"},
+        {"w = {struct('v', 1:9)}; w{2} = w{1}; w{2}.v = [w{2}.v, true, w{2}.v]; {w{1}.v, w{2}.v}",
+         "{1:9, [1:9, 1, 1:9]}"},
+        {"w = {1, 2}; w{1} = [w{2}, 3]; w{2} = [w{:}; 4:6]; w", "{[2 3], [2 3 2; 4 5 6]}"},
         {"c = {1}; c{2} = c; c = [c, c]; c", "{1, {1}, 1, {1}}"},
         {"x = [2 1]; x(x) = x; x", "[1 2]"},
         {"x = 1; x = [x; 2]; x = [x, x]; x = [x; 'ab']; double(x)", "[1 1; 2 2; 97 98]"},
@@ -109,7 +114,8 @@ public:
 
 TEST_F(Indexing, LoopsDoNotCopyWhatTheyGrow) {
     for (const std::string step :
-         {"a(end + 1) = i;", "a(:, i) = [i; i];", "a = [a, i];", "a = [a; i];", "a{end + 1} = i;",
+         {"a(end + 1) = i;", "a(:, i) = [i; i];", "a = [a, i];", "a = [a, i, true, []];",
+          "if i == 1, a.v = []; end, a.v = [a.v, i];", "a = [a; i];", "a{end + 1} = i;",
           "a(i).f = i;", "a.n = i; a.list(a.n) = i;", "a(i) = numel(a);"}) {
         const LargeBlocks blocks;
         run("a = []; for i = 1:3000, " + step + " end");
