@@ -19,7 +19,7 @@ public:
 
     void runBaseline() override {
         const GatewayHandler handler = Builtin("ischar").handler();
-        expected_.clear();
+        expected_.reserve(kaGetNumberOfElements(cell_));
         for (const kaArray* element : kaGetCells(cell_)) {
             kaArray* answer = nullptr;
             handler(1, &answer, 1, &element);
@@ -29,6 +29,11 @@ public:
     }
 
     bool agrees() override { return std::ranges::equal(kaElements<bool>(answers_), expected_); }
+
+    void discardResults() override {
+        answers_.reset();
+        std::vector<char>().swap(expected_);
+    }
 
 private:
     ArrayPtr cell_;

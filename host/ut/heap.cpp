@@ -2,7 +2,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +17,7 @@ namespace {
 // No machine has this much, and asking for it would only upset the allocator underneath.
 constexpr std::size_t largestBlock = std::size_t{1} << 39;
 constexpr std::size_t hugePagesFrom = std::size_t{2} << 20;
-/// The C library gives a block of this size a mapping of its own, which it keeps when it shrinks.
-constexpr std::size_t alwaysMappedFrom = std::size_t{32} << 20;
+constexpr std::size_t ownMappingFrom = std::size_t{32} << 20;
 
 utMemAllocatorHook* installedHook = nullptr;
 std::size_t allocationsUntilFailure = 0;
@@ -49,26 +47,43 @@ std::size_t atLeastOne(std::size_t bytes) {
     return bytes == 0 ? 1 : bytes;
 }
 
-/// A block that has grown large is likely to grow further, so it moves, once, to a mapping of its
-/// own. There it grows without being copied.
+/// A block in a mapping of its own, where all pages can be huge and growing takes no copy. The C
+/// library maps a request that is larger than anything it has free, and the block keeps that
+/// mapping when it is cut down. A sanitizer's heap does neither.
+void* allocateMapped(std::size_t bytes) {
+#ifndef KORVEX_SANITIZE
+    constexpr std::size_t moreThanIsFree = std::size_t{1} << 30;
+    if (void* mapping = bytes < moreThanIsFree ? std::malloc(moreThanIsFree) : nullptr) {
+        void* fitted = std::realloc(mapping, bytes);
+        return withHugePages(fitted ? fitted : mapping, bytes);
+    }
+#endif
+    return withHugePages(std::malloc(bytes), bytes);
+}
+
+void* allocate(std::size_t bytes) {
+    if (bytes >= ownMappingFrom) return allocateMapped(bytes);
+    return withHugePages(std::malloc(atLeastOne(bytes)), bytes);
+}
+
+/// A block that has grown large is likely to grow further, so it moves, once, to a mapping.
 void* reallocate(void* block, std::size_t bytes) {
     const std::size_t present = ::malloc_usable_size(block);
     if (!block || present >= hugePagesFrom || bytes < hugePagesFrom) {
         return withHugePages(std::realloc(block, atLeastOne(bytes)), bytes);
     }
-    void* moved = withHugePages(std::malloc(std::max(bytes, alwaysMappedFrom)), bytes);
-    if (!moved) return nullptr;
-    std::memcpy(moved, block, present);
-    std::free(block);
-    void* fitted = std::realloc(moved, bytes);
-    return fitted ? fitted : moved;
+    void* moved = allocateMapped(bytes);
+    if (moved) {
+        std::memcpy(moved, block, present);
+        std::free(block);
+    }
+    return moved;
 }
 
 }  // namespace
 
 void* utMalloc(std::size_t bytes) noexcept {
-    return mayAllocate(bytes) ? noted(withHugePages(std::malloc(atLeastOne(bytes)), bytes))
-                              : nullptr;
+    return mayAllocate(bytes) ? noted(allocate(bytes)) : nullptr;
 }
 
 void* utCalloc(std::size_t count, std::size_t elementBytes) noexcept {
