@@ -16,7 +16,7 @@ namespace {
 
 // No machine has this much, and asking for it would only upset the allocator underneath.
 constexpr std::size_t largestBlock = std::size_t{1} << 39;
-constexpr std::size_t hugePagesFrom = std::size_t{2} << 20;
+constexpr std::size_t hugePage = std::size_t{2} << 20;
 constexpr std::size_t ownMappingFrom = std::size_t{32} << 20;
 
 utMemAllocatorHook* installedHook = nullptr;
@@ -35,7 +35,7 @@ void* noted(void* block) {
 /// Filling a large block is mostly page faults, unless its pages are large too. The advice covers
 /// all pages of the block: the kernel could no longer resize a mapping that it had split.
 void* withHugePages(void* block, std::size_t bytes) {
-    if (bytes < hugePagesFrom || !block) return block;
+    if (bytes < hugePage || !block) return block;
     const std::size_t offset = reinterpret_cast<std::uintptr_t>(block) % ::getpagesize();
     ::madvise(static_cast<char*>(block) - offset, offset + ::malloc_usable_size(block),
               MADV_HUGEPAGE);
@@ -47,12 +47,19 @@ std::size_t atLeastOne(std::size_t bytes) {
     return bytes == 0 ? 1 : bytes;
 }
 
+/// A size that, with the C library's header, fills whole huge pages. The kernel aligns such a
+/// mapping to them.
+constexpr std::size_t inWholePages(std::size_t bytes) {
+    constexpr std::size_t header = 64;
+    return (bytes + header + hugePage - 1) / hugePage * hugePage - header;
+}
+
 /// A block in a mapping of its own, where all pages can be huge and growing takes no copy. The C
 /// library maps a request that is larger than anything it has free, and the block keeps that
 /// mapping when it is cut down. A sanitizer's heap does neither.
 void* allocateMapped(std::size_t bytes) {
 #ifndef KORVEX_SANITIZE
-    constexpr std::size_t moreThanIsFree = std::size_t{1} << 30;
+    constexpr std::size_t moreThanIsFree = inWholePages(std::size_t{1} << 30);
     if (void* mapping = bytes < moreThanIsFree ? std::malloc(moreThanIsFree) : nullptr) {
         void* fitted = std::realloc(mapping, bytes);
         return withHugePages(fitted ? fitted : mapping, bytes);
@@ -69,10 +76,11 @@ void* allocate(std::size_t bytes) {
 /// A block that has grown large is likely to grow further, so it moves, once, to a mapping.
 void* reallocate(void* block, std::size_t bytes) {
     const std::size_t present = ::malloc_usable_size(block);
-    if (!block || present >= hugePagesFrom || bytes < hugePagesFrom) {
+    if (!block || bytes < hugePage)
         return withHugePages(std::realloc(block, atLeastOne(bytes)), bytes);
-    }
-    void* moved = allocateMapped(bytes);
+    if (present >= hugePage) return withHugePages(std::realloc(block, inWholePages(bytes)), bytes);
+
+    void* moved = allocateMapped(inWholePages(bytes));
     if (moved) {
         std::memcpy(moved, block, present);
         std::free(block);
