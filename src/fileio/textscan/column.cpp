@@ -9,11 +9,11 @@ namespace {
 template <Element T>
 T convertNumber(const ScannedNumber& number) {
     if constexpr (std::integral<T> && sizeof(T) == sizeof(std::uint64_t)) {
-        if (number.digits && number.value > 0) return convertElement<T>(*number.digits);
+        if (number.digits != 0 && number.value > 0) return convertElement<T>(number.digits);
         // The double is right for zero, and wherever a negative number saturates.
-        if (number.digits && std::is_signed_v<T> &&
-            *number.digits <= std::numeric_limits<T>::max()) {
-            return -static_cast<T>(*number.digits);
+        if (number.digits != 0 && std::is_signed_v<T> &&
+            number.digits <= std::numeric_limits<T>::max()) {
+            return -static_cast<T>(number.digits);
         }
     }
     return convertElement<T>(number.value);

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "fileio/textscan/source.h"
 
@@ -13,8 +12,8 @@ struct ScannedNumber {
     double value = 0;
     /// The bytes of its text; 0 when there is no number.
     std::size_t size = 0;
-    /// The magnitude of a plain integer that is so long that `value` may not be exact.
-    std::optional<std::uint64_t> digits;
+    /// The magnitude of a plain integer that is so long that `value` may not be exact; else 0.
+    std::uint64_t digits = 0;
 };
 
 struct NumberSyntax {
