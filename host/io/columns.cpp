@@ -5,13 +5,9 @@
 #include "korvex/io.h"
 #include "korvex/ut.h"
 
-namespace {
+#include "io/text_width.h"
 
-std::size_t characterCount(std::string_view text) {
-    return std::ranges::count_if(text, [](char byte) { return (byte & 0xC0) != 0x80; });
-}
-
-}  // namespace
+using korvex::io::widthOf;
 
 void ioColumnPrint(std::span<const std::string> names, std::size_t width, std::size_t columns) {
     columns = std::max<std::size_t>(columns, 1);
@@ -19,7 +15,7 @@ void ioColumnPrint(std::span<const std::string> names, std::size_t width, std::s
     for (std::size_t row = 0; row < rows; ++row) {
         std::string line = "\n";
         for (std::size_t i = row; i < names.size(); i += rows)
-            line.append(names[i]).append(width - std::min(width, characterCount(names[i])), ' ');
+            line.append(names[i]).append(width - std::min(width, widthOf(names[i])), ' ');
         utPuts(line);
     }
 }

@@ -6,20 +6,16 @@
 #include "korvex/unicode.h"
 
 #include "io/number_format.h"
+#include "io/text_width.h"
 
 using korvex::io::NumberFormat;
+using korvex::io::widthOf;
 
 namespace {
 
 std::string separator = "\n";
 
 constexpr std::string_view indent = "   ";
-
-/// The characters in UTF-8 text.
-std::size_t widthOf(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
-}
 
 void printLine(std::string line) {
     utLongjmpIfInterruptPending();

@@ -43,6 +43,7 @@ TEST_F(Display, Classes) {
         {"disp(cat(3, [1 2], [3 40]))", prints("(:,:,1) =\n    1    2\n(:,:,2) =\n    3   40\n")},
         {"disp(sparse([0 5; 6 0]))", prints("   (2,1)   6\n   (1,2)   5\n")},
         {"disp({'größe', [1 2]; {1}, []})", prints("   'größe'      [1 2]\n   {1x1 cell}   []\n")},
+        {"disp({'日本', 1; 'abcde', 2})", prints("   '日本'    1\n   'abcde'   2\n")},
         {"disp(struct('a', 1.5, 'name', ones(3)))",
          prints("      a: 1.5000\n   name: [3x3 double]\n")},
         {"disp(struct('a', {1, 2}))", prints("   1x2 struct with the fields\n      a\n")},
