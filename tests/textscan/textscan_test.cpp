@@ -66,6 +66,8 @@ TEST_F(Textscan, ReadsText) {
         {"abcdef", "'%2c%*c'", "{['ab'; 'de']}"},
         {"aab]c-z", "'%[a]%[]b]%[^-]-%[a-z]'", "{{'aa'}, {'b]'}, {'c'}, {'z'}}"},
         {"1 one two\r\n2\r\n3 x", R"('%f%[^\n]')", "{[1; 2; 3], {'one two'; ''; 'x'}}"},
+        {"[] [db]", "'[%[^]]]'", "{{''; 'db'}}"},
+        {"a,b", "'%[^,]'", "{{'a'}}"},
         {"x=5% x=6%", "'x=%f%%'", "{[5; 6]}"},
         {" a\n\nb c\n", R"('%s', 'delimiter', '\n', 'whitespace', '')", "{{' a'; ''; 'b c'}}"},
         {"é€ß größe", "'%c%2c%3s%s'", "{'é', '€ß', {'grö'}, {'ße'}}"},
@@ -85,6 +87,7 @@ TEST_F(Textscan, ReadsCsv) {
         {"h\r\n\"Doe, J.\",1,x\r\n\"say \"\"hi\"\"\",,\r\n\r\n,3,é", csv, table},
         {"h\r\"Doe, J.\",1,x\r\"say \"\"hi\"\"\",,\r,3,é\r", csv, table},
         {"\"a\nb\",c\"d,e\"f", "'%q', 'delimiter', ','", R"({{['a' char(10) 'b']; 'c"d,ef'}})"},
+        {"\"a\nb\",x\r\nc,y\r\n", "'%*q%q', 'delimiter', ','", "{{'x'; 'y'}}"},
         {"1,,3", "'%f%d%f', 'delimiter', ',', 'emptyvalue', -1", "{1, int32(-1), 3}"},
         {";;1;;,2", "'%f%f', 'delimiter', ';,', 'MultipleDelimsAsOne', true", "{1, 2}"},
         {"1,2;3,4", "'%f%f', 'delimiter', ',', 'endofline', ';'", "{[1; 3], [2; 4]}"},
@@ -125,6 +128,7 @@ TEST_F(Textscan, BuildsAFormatFromTheData) {
         {"1 2 3\n\n4 5\n", "''", "{[1; 4], [2; 5], [3; NaN]}"},
         {"h\r\na,,2\r\nb,3,4", "[], 'delimiter', ',', 'headerlines', 1, 'headercolumns', 1",
          "{[NaN; 3], [2; 4]}"},
+        {"1,2 # a, b\n3,4", "'', 'delimiter', ',', 'commentstyle', '#'", "{[1; 3], [2; 4]}"},
         {"1\n2 3", "'', 1", "{1}"},
         {" \n", "''", "cell(1, 0)"},
         {"1 2", "'', 'headercolumns', 3", fails("BuildFormatString")},
@@ -192,6 +196,7 @@ TEST_F(Textscan, LeavesTheSourceWhereItStopped) {
         {"textscan(f, '%f%s', 'delimiter', ',')", "{3, {'c'}}"},
         {"strtrim(fgets(f))", "'end'"},
         {"fseek(f, 0, 'bof'); textscan(f, '%s'); feof(f) == 1", "true"},
+        {R"(fseek(f, 0, 'bof'); textscan(f, '%[^\n]', 1); textscan(f, '%[^\n]', 1))", "{{'2,b'}}"},
         {"s = 'é 1 rest'; [c, p] = textscan(s, '%s%f', 1); s(p+1:end)", "'rest'"},
     });
 }

@@ -78,15 +78,14 @@ Textscan::Status Textscan::readQuoted(const TextscanItem& item, TextscanColumn* 
 }
 
 Textscan::Status Textscan::readNegatedSet(const TextscanItem& item, TextscanColumn* column) {
-    const Utf8Char first = source_.charAt(0);
-    if (layout_.lineEnds().contains(first)) return takeText({}, 0, column);
+    if (layout_.lineEnds().contains(source_.charAt(0))) return takeText({}, 0, column);
 
     Extent extent = measure(widthOf(item), [&](Utf8Char c) { return !item.set.contains(c); });
     // To %[^\n], the CR of a CR LF belongs to the line end.
     const bool dropsCr = item.text.starts_with('\n') && layout_.hasCrLf() &&
                          source_.peekChars(extent.bytes).ends_with('\r');
     extent.bytes -= dropsCr;
-    const Status status = takeText(extent, layout_.separators().contains(first) ? 0 : 1, column);
+    const Status status = takeText(extent, 0, column);
     source_.skip(dropsCr);
     return status;
 }

@@ -3,25 +3,18 @@
 namespace Vantrel::FileIO {
 namespace {
 
-/// The end of the first line decides. A lone CR only counts when no CR LF follows it closely.
+/// The end of the first line decides, unless a CR LF follows it closely: such data may well begin
+/// with a lone LF, inside a quoted field or where the previous call stopped.
 std::string determineEndOfLine(TextscanStream& source) {
     constexpr std::size_t reach = 4094;
     source.mark();
-    int byte = source.byteAt(0);
-    for (; byte != TextscanStream::endOfData && byte != '\r' && byte != '\n';
-         byte = source.byteAt(0)) {
-        source.skip(1);
-    }
+    while (!source.atEnd() && source.byteAt(0) != '\r' && source.byteAt(0) != '\n') source.skip(1);
 
-    std::string endOfLine = byte == '\r' ? "\r" : "\n";
-    for (std::size_t i = 1; endOfLine == "\r" && i <= reach; ++i) {
-        if (source.byteAt(i) == TextscanStream::endOfData) break;
-        if (source.byteAt(i) != '\n') continue;
-        if (source.byteAt(i - 1) == '\r') endOfLine = "\r\n";
-        break;
-    }
+    const bool isCr = source.byteAt(0) == '\r';
+    const bool hasCrLf = (isCr && source.byteAt(1) == '\n') ||
+                         source.peekAvailable(reach).find("\r\n") != std::string_view::npos;
     source.rewind();
-    return endOfLine;
+    return hasCrLf ? "\r\n" : isCr ? "\r" : "\n";
 }
 
 }  // namespace
@@ -100,31 +93,36 @@ inline void TextLayout::skipFiller(const TextscanItem& next, Place place) {
 void TextLayout::skipSomeFiller(const TextscanItem& next, Place place) {
     const CharSet& filler = next.isString() ? stringFiller_ : filler_;
     while (next.kind != TextscanItem::Kind::Literal || !source_.startsWith(next.text)) {
-        if (!options_.commentStart.empty() && skipComment(place)) continue;
+        if (atComment()) {
+            skipComment(place);
+            continue;
+        }
         const Utf8Char c = source_.charAt(0);
         if (!filler.contains(c) && !(place == Place::RowStart && rowFiller_.contains(c))) return;
         source_.skip(c.size);
     }
 }
 
-bool TextLayout::skipComment(Place place) {
-    if (!source_.startsWith(options_.commentStart)) return false;
+bool TextLayout::atComment() const {
+    return !options_.commentStart.empty() && source_.startsWith(options_.commentStart);
+}
+
+void TextLayout::skipComment(Place place) {
     source_.skip(options_.commentStart.size());
 
     if (options_.commentEnd.empty()) {
         skipToLineEnd();
         // After a field, the line end is still needed to end the row.
         if (place != Place::InLine) skipLineEnd();
-        return true;
+        return;
     }
     for (; !source_.startsWith(options_.commentEnd); source_.skip(1)) {
         if (!source_.atEnd()) continue;
         kaWarningMsgIdAndTxt("KORVEX:textscan:SkipComments",
                              "Unterminated comment found.  Remainder of file ignored.");
-        return true;
+        return;
     }
     source_.skip(options_.commentEnd.size());
-    return true;
 }
 
 void TextLayout::skipToLineEnd() {

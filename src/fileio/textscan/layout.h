@@ -22,6 +22,8 @@ public:
     /// Returns whether it passed a delimiter that also ends a line.
     bool skipToField(const TextscanItem& next);
 
+    bool atComment() const;
+
     /// The characters that end a line, and whether they come as the pair CR LF.
     const CharSet& lineEnds() const { return lineEnds_; }
     bool hasCrLf() const { return hasCrLf_; }
@@ -36,7 +38,7 @@ private:
     void reconcile(const std::string& endOfLine);
     void skipFiller(const TextscanItem& next, Place place);
     void skipSomeFiller(const TextscanItem& next, Place place);
-    bool skipComment(Place place);
+    void skipComment(Place place);
     void skipToLineEnd();
     void skipLineEnd();
     bool consumeDelimiters();

@@ -109,13 +109,15 @@ std::string Textscan::buildFormat(RowCount& rows) {
 
 /// Passes over the fields of one line.
 std::size_t Textscan::countFields() {
-    const auto isInField = [this](Utf8Char c) {
-        return !layout_.stringEnds().contains(c) && !layout_.lineEnds().contains(c);
-    };
     std::size_t fields = 0;
+    // A comment ends a number, but not the text of a header column.
+    const auto endsField = [&](Utf8Char c) {
+        return !c || layout_.stringEnds().contains(c) || layout_.lineEnds().contains(c) ||
+               (fields >= options_.headerColumns && layout_.atComment());
+    };
     while (!source_.atEnd()) {
         const std::uint64_t start = source_.progress();
-        source_.skip(measure(TextscanItem::noLimit, isInField).bytes);
+        for (Utf8Char c; !endsField(c = source_.charAt(0));) source_.skip(c.size);
         const bool newLine = layout_.skipToField(anyNumber);
         if (source_.progress() == start) break;
         ++fields;

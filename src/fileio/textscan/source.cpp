@@ -77,6 +77,8 @@ private:
         raiseUnreadable();
     }
 
+    bool mayWait() const override { return keepingAll_; }
+
     vlAbsFile& file_;
     fileStream& input_;
     std::optional<std::int64_t> mark_;
@@ -97,6 +99,11 @@ std::unique_ptr<TextscanStream> TextscanStream::over(vlAbsFile& file) {
     fileStream* input = file.beginByteAccess();
     if (!input) raiseUnreadable();
     return std::make_unique<FileSource>(file, *input);
+}
+
+std::string_view TextscanStream::peekAvailable(std::size_t size) {
+    if (!mayWait()) has(size);
+    return std::string_view(next_, end_).substr(0, size);
 }
 
 void TextscanStream::setWindow(std::string_view window, std::size_t skipped) {

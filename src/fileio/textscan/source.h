@@ -43,6 +43,8 @@ public:
 
     /// Bytes that have been looked at. The view lasts until the next look ahead.
     std::string_view peekChars(std::size_t size) const { return {next_, size}; }
+    /// Looks at up to `size` bytes after a `mark`, without waiting for a pipe to deliver more.
+    std::string_view peekAvailable(std::size_t size);
     void skip(std::size_t size) { next_ += size; }
 
     /// A count that grows as bytes are skipped.
@@ -57,6 +59,8 @@ public:
 protected:
     /// Widens the window to `size` bytes past the present place, or as far as the data goes.
     virtual void refill(std::size_t size) = 0;
+    /// Whether a refill may have to wait for a writer.
+    virtual bool mayWait() const { return false; }
 
     std::size_t skippedInWindow() const { return static_cast<std::size_t>(next_ - begin_); }
     void setWindow(std::string_view window, std::size_t skipped);
