@@ -20,8 +20,9 @@ ArrayPtr measurements(std::size_t rows, std::size_t columns) {
     std::mt19937_64 random;
     std::normal_distribution<double> noise;
     double phase = 0;
-    for (double& value : kaWritableElements<double>(matrix.get()))
+    for (double& value : kaWritableElements<double>(matrix.get())) {
         value = std::round(1000 * (100 * std::sin(phase += 1e-4) + noise(random))) / 1000;
+    }
     return matrix;
 }
 
@@ -51,8 +52,9 @@ public:
     bool agrees() override {
         const auto values = kaElements<double>(loaded_);
         if (kaGetM(loaded_) != rows_ || values.size() != expected_.size()) return false;
-        for (std::size_t i = 0; i < values.size(); ++i)
+        for (std::size_t i = 0; i < values.size(); ++i) {
             if (values[i % columns * rows_ + i / columns] != expected_[i]) return false;
+        }
         return true;
     }
 
@@ -102,8 +104,9 @@ protected:
                            0};
         while (const std::size_t count =
                    std::fread(buffer_.data(), 1, buffer_.size(), file.get())) {
-            for (ZSTD_inBuffer in{buffer_.data(), count, 0}; in.pos < in.size;)
+            for (ZSTD_inBuffer in{buffer_.data(), count, 0}; in.pos < in.size;) {
                 if (ZSTD_isError(ZSTD_decompressStream(context.get(), &out, &in))) return;
+            }
         }
     }
 

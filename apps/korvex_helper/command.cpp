@@ -22,8 +22,9 @@ constexpr int terminalSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGWINCH};
 
 std::vector<char*> stringsOf(std::string& block) {
     std::vector<char*> strings;
-    for (std::size_t at = 0; at + 1 < block.size(); at += std::strlen(&block[at]) + 1)
+    for (std::size_t at = 0; at + 1 < block.size(); at += std::strlen(&block[at]) + 1) {
         strings.push_back(&block[at]);
+    }
     strings.push_back(nullptr);
     return strings;
 }
@@ -60,8 +61,9 @@ public:
         char* const arguments[] = {name, option, endOfOptions, command.data(), nullptr};
         note(posix_spawnattr_setflags(&attributes_, flags_));
         pid_t shell = -1;
-        if (error_ == 0)
+        if (error_ == 0) {
             note(posix_spawn(&shell, "/bin/sh", &actions_, &attributes_, arguments, environment));
+        }
         errno = error_;
         return error_ == 0 ? shell : -1;
     }

@@ -24,8 +24,9 @@ bool readInput(void* target, std::size_t bytes) {
 std::optional<Message> readMessage() {
     Message message{};
     std::uint64_t length = 0;
-    if (!readInput(&message.kind, sizeof message.kind) || !readInput(&length, sizeof length))
+    if (!readInput(&message.kind, sizeof message.kind) || !readInput(&length, sizeof length)) {
         return std::nullopt;
+    }
     message.payload.resize(length);
     if (!readInput(message.payload.data(), length)) return std::nullopt;
     return message;

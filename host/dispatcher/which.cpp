@@ -29,14 +29,16 @@ const syntax::Node* findDefinition(const SourcePtr& source, const syntax::Node& 
 
 Context contextOf(const kdPlace& place) {
     SourcePtr source = place.running ? loadedSource(place.file) : nullptr;
-    if (!source && kpCodeFileKind(place.file) == CodeFileKind::K && ioIsFileReadable(place.file))
+    if (!source && kpCodeFileKind(place.file) == CodeFileKind::K && ioIsFileReadable(place.file)) {
         source = loadSource(place.file);
+    }
     if (!source) return {};
     Context context = mainContext(std::move(source));
     if (context.name() == place.function) return context;
     if (const auto* inner =
-            findDefinition(context.source, context.source->tree.root, place.function))
+            findDefinition(context.source, context.source->tree.root, place.function)) {
         context.definition = inner;
+    }
     return context;
 }
 
@@ -111,17 +113,20 @@ Entries kdWhichInfo::hidden(std::string_view name) const {
     const SourcePtr& source = state_->context.source;
     const std::string own = source ? privateFolderOf(source->path) : "";
     Entries entries;
-    for (const kpDir& dir : kpFindDirs(KPathConstants::privateFolder, PathCase::Exact))
-        if (dir.type == DirType::Private && dir.name != own)
+    for (const kpDir& dir : kpFindDirs(KPathConstants::privateFolder, PathCase::Exact)) {
+        if (dir.type == DirType::Private && dir.name != own) {
             append(entries, findPrivateFunctions(name, dir.name));
+        }
+    }
     return entries;
 }
 
 Entries kdWhichInfo::methods(std::string_view name) {
     std::set<std::string> classNames;
     for (const oxs::COSClass* cls : oxs::COSClass::all()) classNames.insert(cls->name());
-    for (const kpDir& dir : kpGetVisibleDirs(""))
+    for (const kpDir& dir : kpGetVisibleDirs("")) {
         if (dir.type == DirType::Class) classNames.insert(kpQualifiedName(dir.name));
+    }
     Entries entries;
     for (const std::string& className : classNames) append(entries, findMethods(name, className));
     return entries;
@@ -131,14 +136,16 @@ Entries kdWhichInfo::subfunctions() const {
     if (!insideFunction()) return {};
     const Source& source = *state_->context.source;
     Entries entries;
-    for (const auto& node : std::span(source.tree.root.children).subspan(1))
+    for (const auto& node : std::span(source.tree.root.children).subspan(1)) {
         entries.push_back({FunctionKind::Subfunction, node.text, source.path, ""});
+    }
     return entries;
 }
 
 std::optional<CodeFileKind> kdIsKorvexFile(std::string_view name, const kdPlace& place) {
-    for (const kdEntry& entry : codeNamed(name, {}, contextOf(place)))
+    for (const kdEntry& entry : codeNamed(name, {}, contextOf(place))) {
         if (!entry.path.empty()) return kpCodeFileKind(entry.path);
+    }
     return std::nullopt;
 }
 

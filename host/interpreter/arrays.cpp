@@ -38,8 +38,9 @@ std::size_t productOf(Dimensions dims) {
 
 std::string sizeText(Dimensions dims) {
     std::string text;
-    for (const std::size_t size : dims)
+    for (const std::size_t size : dims) {
         text.append(text.empty() ? "" : "x") += std::to_string(size);
+    }
     return text;
 }
 

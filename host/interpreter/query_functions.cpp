@@ -19,8 +19,9 @@ void size(Inputs inputs, Outputs outputs) {
         if (count > 1) kaErrMsg(HostMessage::TooManyOutputs);
         outputs.arrays[0] = scalar(sizeAlong(dims, axisFrom(inputs[1])));
     } else if (count > 1) {
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i) {
             outputs.arrays[i] = scalar(extentOf(dims, i, count));
+        }
     } else {
         outputs.arrays[0] = kaCreateDoubleMatrix(1, dims.size());
         std::ranges::copy(dims, kaWritableElements<double>(outputs.arrays[0]).begin());
@@ -145,8 +146,9 @@ ArrayPtr sumAlong(const Lines& lines, const kaArray* array) {
             const std::size_t first =
                 line / lines.stride * lines.stride * lines.length + line % lines.stride;
             T total{};
-            for (std::size_t i = 0; i < lines.length; ++i)
+            for (std::size_t i = 0; i < lines.length; ++i) {
                 total += numbers[first + i * lines.stride];
+            }
             return total;
         });
     });

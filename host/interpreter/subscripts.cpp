@@ -15,8 +15,9 @@ Positions allUpTo(std::size_t count) {
 }
 
 void requireSubscripts(const Values& subscripts) {
-    if (subscripts.empty())
+    if (subscripts.empty()) {
         kaSimpleErrMsgIdAndTxt("KORVEX:badSubscript", "A subscript is missing.");
+    }
 }
 
 /// Every combination of one index from each list, as positions in an array of these extents.

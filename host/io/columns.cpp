@@ -14,8 +14,9 @@ void ioColumnPrint(std::span<const std::string> names, std::size_t width, std::s
     const std::size_t rows = (names.size() + columns - 1) / columns;
     for (std::size_t row = 0; row < rows; ++row) {
         std::string line = "\n";
-        for (std::size_t i = row; i < names.size(); i += rows)
+        for (std::size_t i = row; i < names.size(); i += rows) {
             line.append(names[i]).append(width - std::min(width, widthOf(names[i])), ' ');
+        }
         utPuts(line);
     }
 }

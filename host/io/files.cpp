@@ -78,8 +78,9 @@ std::vector<std::string> ioGetDirList(std::string_view folder, std::string_view 
     const std::unique_ptr<DIR, FolderCloser> stream(opendir(systemName(folder).c_str()));
     if (!stream) return {};
     std::vector<std::string> names;
-    while (const dirent* entry = readdir(stream.get()))
+    while (const dirent* entry = readdir(stream.get())) {
         if (utPatternMatch(pattern, entry->d_name)) names.emplace_back(entry->d_name);
+    }
     std::ranges::sort(names);
     if (names.empty()) errno = ENOENT;
     return names;

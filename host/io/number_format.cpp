@@ -27,8 +27,9 @@ Magnitudes magnitudesOf(const kaArray* array) {
     Magnitudes magnitudes;
     visitElementType(kaGetClassID(array), [&]<class T>(T) {
         for (const auto part : {ComplexPart::Real, ComplexPart::Imaginary}) {
-            for (const T value : kaElements<T>(array, part))
+            for (const T value : kaElements<T>(array, part)) {
                 magnitudes.add(static_cast<double>(value));
+            }
         }
     });
     return magnitudes;
@@ -106,8 +107,9 @@ void NumberFormat::chooseNotation() {
     if (code_ == Bank) return choose("%.*f", 2);
     if (code_ == Debug) return choose("%.*g", kaIsDouble(array_) ? 17 : 9);
     if (code_ == ShortEng || code_ == LongEng) return choose("%.*e", decimals);
-    if (sizes.allWhole && sizes.largest < (kaIsDouble(array_) ? 1e16 : 1e10))
+    if (sizes.allWhole && sizes.largest < (kaIsDouble(array_) ? 1e16 : 1e10)) {
         return choose("%.*f", 0);
+    }
     if (code_ == ShortG || code_ == LongG) return choose("%.*g", isLong ? decimals : 5);
     if (code_ == ShortE || code_ == LongE || sizes.smallest < 1e-3 || sizes.largest >= 1e5) {
         return choose("%.*e", decimals);
@@ -128,8 +130,9 @@ std::string NumberFormat::formatFinite(double value) const {
 template <class T>
 std::string NumberFormat::format(T value) const {
     if (code_ == DisplayCode::Hex && !std::same_as<T, bool>) return hexadecimal(value);
-    if (code_ == DisplayCode::Plus)
+    if (code_ == DisplayCode::Plus) {
         return +value > 0 ? "+" : +value == 0 || value != value ? " " : "-";
+    }
     if constexpr (std::floating_point<T>) {
         if (std::isnan(value)) return "NaN";
         if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";

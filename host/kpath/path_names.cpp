@@ -88,8 +88,9 @@ std::optional<std::string> kpFullPath(std::string_view path) {
 }
 
 std::optional<CodeFileKind> kpCodeFileKind(std::string_view path) {
-    for (const auto& [extension, kind] : kpCodeExtensions)
+    for (const auto& [extension, kind] : kpCodeExtensions) {
         if (path.ends_with(extension)) return kind;
+    }
     return std::nullopt;
 }
 
@@ -101,8 +102,9 @@ std::string kpQualifiedName(std::string_view path) {
 
     std::string name;
     for (auto component = first; component != components.end(); ++component) {
-        if (component != first)
+        if (component != first) {
             name += component[-1].starts_with(KPathConstants::classMarker) ? '/' : '.';
+        }
         name += component->substr(hasMarker(*component) ? 1 : 0);
     }
     return name;

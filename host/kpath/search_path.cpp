@@ -47,8 +47,9 @@ std::vector<std::string> initialFolders() {
     const auto names = split(setting ? setting : "", ':');
     std::vector<std::string> folders;
     // From the back, so that a folder listed twice keeps its first place.
-    for (auto name = names.rbegin(); name != names.rend(); ++name)
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
         insertFolder(folders, *name, PathEnd::Front);
+    }
     return folders;
 }
 
@@ -83,8 +84,9 @@ std::vector<kpDir> kpGetSearchDirs() {
     const std::string current = kpGetCWDName();
     std::vector<kpDir> dirs;
     if (!current.empty()) dirs.push_back({current, DirType::Current});
-    for (const std::string& folder : pathFolders())
+    for (const std::string& folder : pathFolders()) {
         if (folder != current) dirs.push_back({folder, DirType::OnPath});
+    }
     return dirs;
 }
 

@@ -29,8 +29,9 @@ bool isFolder(const std::string& name) {
 std::vector<std::string> entriesOf(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; entry != end; entry.increment(error))
+    for (fs::directory_iterator entry(folder, error), end; entry != end; entry.increment(error)) {
         names.push_back(entry->path().filename().string());
+    }
     std::ranges::sort(names);
     return names;
 }
@@ -69,8 +70,9 @@ bool isNamed(const kpDir& dir, std::string_view name, PathCase letterCase) {
 std::optional<kpDir> privateDirOf(std::string_view contextFolder) {
     if (contextFolder.empty()) return std::nullopt;
     std::string name(contextFolder);
-    if (kpSeparatePathName(name).name != KPathConstants::privateFolder)
+    if (kpSeparatePathName(name).name != KPathConstants::privateFolder) {
         name = kpCombinePathName(name, KPathConstants::privateFolder);
+    }
     if (!isFolder(name)) return std::nullopt;
     return kpDir{name, DirType::Private};
 }
@@ -83,21 +85,27 @@ public:
 
     std::optional<std::string> run(std::string_view contextFolder, bool everywhere) const {
         if (name_.empty() || !isWholeName(name_)) return std::nullopt;
-        if (kpIsAbsolutePath(name_) || name_.starts_with("./") || name_.starts_with("../"))
+        if (kpIsAbsolutePath(name_) || name_.starts_with("./") || name_.starts_with("../")) {
             return inFolder("", name_);
+        }
 
-        if (const auto dir = privateDirOf(contextFolder))
+        if (const auto dir = privateDirOf(contextFolder)) {
             if (auto file = inFolder(dir->name, name_)) return file;
-        for (const kpDir& dir : kpGetSearchDirs())
+        }
+        for (const kpDir& dir : kpGetSearchDirs()) {
             if (auto file = inFolder(dir.name, name_)) return file;
+        }
 
         if (!everywhere && !mayNameInnerFolder()) return std::nullopt;
         const auto dirs = knownDirs();
-        for (const kpDir& dir : dirs)
+        for (const kpDir& dir : dirs) {
             if (auto file = byQualifiedName(dir)) return file;
-        if (everywhere)
-            for (const kpDir& dir : dirs)
+        }
+        if (everywhere) {
+            for (const kpDir& dir : dirs) {
                 if (auto file = inFolder(dir.name, name_)) return file;
+            }
+        }
         return std::nullopt;
     }
 
@@ -110,10 +118,12 @@ private:
 
     /// Reads the name as `folder/file`, as `package.function`, or as a class for its constructor.
     std::optional<std::string> byQualifiedName(const kpDir& dir) const {
-        if (const auto [folder, leaf] = kpSeparatePathName(name_); !folder.empty())
+        if (const auto [folder, leaf] = kpSeparatePathName(name_); !folder.empty()) {
             return isNamed(dir, folder, letterCase_) ? inFolder(dir.name, leaf) : std::nullopt;
-        if (!seeksCode() || (dir.type != DirType::Package && dir.type != DirType::Class))
+        }
+        if (!seeksCode() || (dir.type != DirType::Package && dir.type != DirType::Class)) {
             return std::nullopt;
+        }
 
         const std::string owner = kpQualifiedName(dir.name);
         const std::size_t dot = name_.rfind('.');
@@ -132,10 +142,12 @@ private:
                 continue;
             }
             const auto [parent, leaf] = kpSeparatePathName(path);
-            for (const std::string& entry : entriesOf(parent))
+            for (const std::string& entry : entriesOf(parent)) {
                 if (sameName(entry, leaf, letterCase_) &&
-                    isWanted(kpCombinePathName(parent, entry)))
+                    isWanted(kpCombinePathName(parent, entry))) {
                     return kpFullPath(kpCombinePathName(parent, entry));
+                }
+            }
         }
         return std::nullopt;
     }

@@ -31,8 +31,9 @@ const COSClass* COSClass::getClass(std::string_view name) {
 std::vector<const COSClass*> COSClass::all() {
     std::vector<const COSClass*> classes;
     for (const auto& global : globalClasses) classes.push_back(global.second.get());
-    for (auto& package : packages)
+    for (auto& package : packages) {
         for (const auto& member : package.second.classes()) classes.push_back(member.second.get());
+    }
     return classes;
 }
 

@@ -51,8 +51,9 @@ std::uint32_t compileOptions(RE_Flags flags, bool dynamic) {
     if (flags.lineAnchors) options |= PCRE2_MULTILINE;
     if (flags.freeSpacing) options |= PCRE2_EXTENDED;
     // These shortcuts would pass over callouts.
-    if (dynamic)
+    if (dynamic) {
         options |= PCRE2_NO_START_OPTIMIZE | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR;
+    }
     return options;
 }
 

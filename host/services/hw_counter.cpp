@@ -41,8 +41,9 @@ FileDescriptor openCounter(const Event& event) {
 
 std::vector<std::string> countableEvents() {
     std::vector<std::string> names;
-    for (const Event& event : knownEvents)
+    for (const Event& event : knownEvents) {
         if (openCounter(event)) names.emplace_back(event.name);
+    }
     return names;
 }
 

@@ -58,8 +58,9 @@ private:
         collectReflective(tree.root, reflective);
         for (const Symbol& symbol : table.symbols()) {
             if (symbol.role != Role::Variable || symbol.timesUsed > 0 || symbol.unavoidable ||
-                reflective.contains(symbol.scope))
+                reflective.contains(symbol.scope)) {
                 continue;
+            }
             report(symbol.first->position, "UNUSED",
                    "The variable '" + symbol.first->text + "' is set but never used.", Fix::Remove);
         }

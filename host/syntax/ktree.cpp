@@ -130,8 +130,9 @@ private:
         entry.symbol = symbols_.numberOf(node);
         entry.silent = node.silent;
         if (!node.text.empty() || node.kind == N::Text) entry.text = stringRow(node.text);
-        for (std::size_t i = 0; i < node.children.size(); ++i)
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
             addNode(node[i], kindOfChild(node, i), row);
+        }
     }
 
     /// Appends a row as the last child of its parent.
@@ -167,8 +168,9 @@ private:
                 return index == 0 ? kind("FUNCTION") : kind("SUBFUNCTION");
             default: break;
         }
-        for (const KindOfNode& plain : plainKinds)
+        for (const KindOfNode& plain : plainKinds) {
             if (plain.node == node.kind && plain.op == node.op) return plain.kind;
+        }
         return KTREE::errorKind;
     }
 

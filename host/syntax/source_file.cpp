@@ -11,8 +11,9 @@ std::optional<std::string> readText(const std::string& path) {
     if (!file) return std::nullopt;
     HostString text;
     char block[4096];
-    while (const std::size_t count = std::fread(block, 1, sizeof block, file.get()))
+    while (const std::size_t count = std::fread(block, 1, sizeof block, file.get())) {
         text.append(block, count);
+    }
     if (std::ferror(file.get())) return std::nullopt;
     return std::string(text);
 }

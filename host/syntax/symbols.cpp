@@ -15,8 +15,9 @@ void SymbolTable::readFunction(const Node& function, Scope& outer) {
     declareAll(function[0], scope, Role::Output);
     declareAll(function[1], scope, Role::Input);
     readBody(function[2], scope);
-    for (const Node& child : function.children)
+    for (const Node& child : function.children) {
         if (child.kind == NodeKind::Function) readFunction(child, scope);
+    }
 }
 
 /// Two passes, because in a loop a variable may be used above the line that sets it.
@@ -31,8 +32,9 @@ void SymbolTable::declareVariables(const Node& node, Scope& scope) {
         case NodeKind::Persistent: return declareAll(node, scope, Role::Persistent);
         case NodeKind::Assignment:
         case NodeKind::MultipleAssignment:
-            for (std::size_t i = 0, targets = node.children.size() - 1; i < targets; ++i)
+            for (std::size_t i = 0, targets = node.children.size() - 1; i < targets; ++i) {
                 noteSet(node[i], scope, i + 1 < targets);
+            }
             return;
         case NodeKind::For: noteSet(node[0], scope, true); break;
         default: break;

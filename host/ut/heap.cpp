@@ -76,8 +76,9 @@ void* allocate(std::size_t bytes) {
 /// A block that has grown large is likely to grow further, so it moves, once, to a mapping.
 void* reallocate(void* block, std::size_t bytes) {
     const std::size_t present = ::malloc_usable_size(block);
-    if (!block || bytes < hugePage)
+    if (!block || bytes < hugePage) {
         return withHugePages(std::realloc(block, atLeastOne(bytes)), bytes);
+    }
     if (present >= hugePage) return withHugePages(std::realloc(block, inWholePages(bytes)), bytes);
 
     void* moved = allocateMapped(inWholePages(bytes));

@@ -77,8 +77,9 @@ void BlockWriter::write(Bytes bytes) {
 }
 
 void BlockWriter::writeCount(std::uint64_t count) {
-    for (; count >= moreFollows; count >>= countBits)
+    for (; count >= moreFollows; count >>= countBits) {
         writeByte(static_cast<std::uint8_t>(count | moreFollows));
+    }
     writeByte(static_cast<std::uint8_t>(count));
 }
 

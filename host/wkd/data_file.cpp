@@ -29,14 +29,15 @@ Mode parseMode(std::string_view text) {
     constexpr int defaultLevel = 1;
     Mode mode;
     if (takePrefix(text, "r")) return mode;
-    if (takePrefix(text, "w4"))
+    if (takePrefix(text, "w4")) {
         mode = {Access::Create, wkdFileType::Matrices};
-    else if (takePrefix(text, "w7.3"))
+    } else if (takePrefix(text, "w7.3")) {
         mode = {Access::Create, wkdFileType::Large};
-    else if (takePrefix(text, "w"))
+    } else if (takePrefix(text, "w")) {
         mode = {Access::Create};
-    else if (takePrefix(text, "u"))
+    } else if (takePrefix(text, "u")) {
         mode = {Access::Append};
+    }
     if (takePrefix(text, "z")) mode.compressionLevel = text.empty() ? defaultLevel : text[0] - '0';
     return mode;
 }
@@ -87,8 +88,9 @@ public:
         wkdDirectory directory{.complete = scan(all)};
         for (const Record& record : all) records_[record.info.name] = record;
         for (Record& record : all) {
-            if (records_[record.info.name].payload.offset == record.payload.offset)
+            if (records_[record.info.name].payload.offset == record.payload.offset) {
                 directory.variables.push_back(std::move(record.info));
+            }
         }
         return directory;
     }
@@ -149,8 +151,9 @@ private:
     /// False when damage came before the end.
     bool scan(HostVector<Record>& records) {
         try {
-            for (std::uint64_t offset = firstRecordOffset; offset < header_.committedLength;)
+            for (std::uint64_t offset = firstRecordOffset; offset < header_.committedLength;) {
                 records.push_back(advance(offset));
+            }
             return !headerDamaged_;
         } catch (const Damaged&) {
             return false;

@@ -82,16 +82,18 @@ private:
         const WritableBytes real = kaGetWritableData(array, id, ComplexPart::Real);
         in_.read(real);
         if (kaIsComplex(array)) in_.read(kaGetWritableData(array, id, ComplexPart::Imaginary));
-        if (id == ClassId::Logical)
+        if (id == ClassId::Logical) {
             require(std::ranges::all_of(real, [](std::byte b) { return b <= std::byte{1}; }));
+        }
     }
 
     ArrayPtr readCell(const wkdShape& shape, std::size_t count, int depth) {
         expect(count, 1);
         awaited_ += count;
         ArrayPtr cell(kaCreateCellArray(shape.dimensions));
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i) {
             kaSetCell(cell.get(), i, readMember(depth + 1).release());
+        }
         return cell;
     }
 

@@ -50,8 +50,9 @@ private:
         const std::size_t fields = kaGetNumberOfFields(record);
         out_.writeCount(fields);
         for (const std::string& name : kaGetFieldNames(record)) out_.writeText(name);
-        for (std::size_t i = 0; i < fields * kaGetNumberOfElements(record); ++i)
+        for (std::size_t i = 0; i < fields * kaGetNumberOfElements(record); ++i) {
             writeMember(kaGetFieldByNumber(record, i / fields, i % fields), depth + 1);
+        }
     }
 
     void writeState(const kaArray* value, int depth) {

@@ -55,8 +55,9 @@ wkdShape readShape(BlockReader& in) {
     shape.complex = flags & complexFlag;
     shape.sparse = flags & sparseFlag;
     shape.dimensions.reserve(2);
-    for (std::uint64_t left = in.readCount(); left > 0; --left)
+    for (std::uint64_t left = in.readCount(); left > 0; --left) {
         shape.dimensions.push_back(in.readCount());
+    }
     if (shape.classId == ClassId::Object) {
         shape.objectClass = in.readText();
         require(isClassName(shape.objectClass));

@@ -20,8 +20,9 @@ public:
 
     bool holds(std::uint64_t length) override {
         struct stat status {};
-        if (length > knownSize_ && fstat(fileno(file_.get()), &status) == 0)
+        if (length > knownSize_ && fstat(fileno(file_.get()), &status) == 0) {
             knownSize_ = static_cast<std::uint64_t>(status.st_size);
+        }
         return length <= knownSize_;
     }
 

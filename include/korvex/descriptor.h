@@ -32,8 +32,9 @@ private:
 /// Repeats a system call for as long as it fails with EINTR.
 template <class Call>
 auto retryInterrupted(Call call) {
-    for (;;)
+    for (;;) {
         if (const auto result = call(); result != -1 || errno != EINTR) return result;
+    }
 }
 
 /// Writes all of `bytes`, in as many calls as it takes. On failure `errno` has the reason.

@@ -53,8 +53,9 @@ Ending shellStatusText(int status) {
                                              : status;
     if (result == 126) return {result, "Permission denied"};
     if (result == 127) return {result, "File not found"};
-    if (result > signalBase && !WIFSTOPPED(status))
+    if (result > signalBase && !WIFSTOPPED(status)) {
         return {result, signalName(result - signalBase), true};
+    }
     return {result, utSprintf("Error %i", result)};
 }
 
@@ -75,9 +76,10 @@ void runShellCommand(int nlhs, kaArray* plhs[], const std::string& command, bool
     const auto [status, output] = runCommand(command, {collect, echo || !collect});
 
     const Ending ending = shellStatusText(status);
-    if (status != 0 && !plhs && shellErrorsEnabled)
+    if (status != 0 && !plhs && shellErrorsEnabled) {
         kaErrMsgIdAndTxt("KORVEX:bang:SignalReceived", "%s: %s", command.c_str(),
                          ending.text.c_str());
+    }
     if (ending.bySignal) utPrintf("%s: %s\n", command.c_str(), ending.text.c_str());
 
     if (!plhs) return;
@@ -97,9 +99,10 @@ void bnSystemFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
     const std::string command = stringArgument(prhs[0]);
     const bool echo = nrhs == 2;
     if (echo) {
-        if (const std::string option = stringArgument(prhs[1]); option != "-echo")
+        if (const std::string option = stringArgument(prhs[1]); option != "-echo") {
             kaErrMsgIdAndTxt("KORVEX:system:UnrecognizedOption", "Unrecognized option: %s",
                              option.c_str());
+        }
     }
     runShellCommand(nlhs, plhs, command, echo);
 }

@@ -34,8 +34,9 @@ bool hasKeyboard() {
 class RawKeyboard {
 public:
     explicit RawKeyboard(const PseudoTerminal& terminal) {
-        if (retryInterrupted([&] { return tcgetattr(STDIN_FILENO, &saved_); }) != 0)
+        if (retryInterrupted([&] { return tcgetattr(STDIN_FILENO, &saved_); }) != 0) {
             terminal.reportFailed("tcgetattr");
+        }
         termios raw = saved_;
         raw.c_iflag &= ~(ISTRIP | INLCR | ICRNL | IUCLC);
         raw.c_lflag &= ~(ISIG | ICANON | ECHO | ECHOK | ECHONL | ECHOCTL);
@@ -77,10 +78,11 @@ ShellRequest requestFor(std::string_view command, bool keyboard) {
         .windowSize = {.ws_row = checkedInteger<std::uint16_t>(ioGetNumWindowRows()),
                        .ws_col = checkedInteger<std::uint16_t>(ioGetNumWindowColumns())},
         .terminalSettings = keyboard ? svGetPristineTTY() : nullptr};
-    if (request.folder.empty())
+    if (request.folder.empty()) {
         kaErrMsgIdAndTxt("KORVEX:bang:NoCurrentFolder",
                          "The command was not run, because the current folder cannot be found. "
                          "Use cd to change to one that exists.");
+    }
     return request;
 }
 

@@ -22,8 +22,9 @@ void toggleShellDebug(const PseudoTerminal& terminal) {
         return;
     }
     utPuts("BANG: debugging enabled.  Type `!!' again to disable.\n");
-    if (const char* name = std::getenv("BANG_DEBUG_FILE"); name && !debugFile)
+    if (const char* name = std::getenv("BANG_DEBUG_FILE"); name && !debugFile) {
         debugFile = ioFopen(name, "w");
+    }
     utPrintf(terminal.oldStyle ? "BANG: OldStylePtys: pty_mfd=%i; pty_sname=%s\n"
                                : "UNIX98_PTYS pty_mfd=%i; pty_sname=%s\n",
              terminal.pty_mfd.get(), terminal.pty_sname.c_str());

@@ -106,8 +106,9 @@ void ShellHelper::spawnHelper(const FileDescriptor& input, const FileDescriptor&
     // The helper gets none of the user's open files.
     if (posix_spawn_file_actions_adddup2(&actions, input.get(), STDIN_FILENO) != 0 ||
         posix_spawn_file_actions_adddup2(&actions, output.get(), STDOUT_FILENO) != 0 ||
-        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) != 0)
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) != 0) {
         raiseUnableToOpenTty(TtyStage::Fork);
+    }
 
     // These are held back until the helper has come to ignore them.
     sigset_t held;
@@ -145,11 +146,13 @@ bool ShellHelper::sendHelperMessages(const ShellRequest& request) {
     using enum HelperMessageKind;
     std::string messages;
     appendMessage(messages, Folder, request.folder + '\0');
-    if (request.terminalSettings)
+    if (request.terminalSettings) {
         appendMessage(messages, TerminalSettings, bytesOf(*request.terminalSettings));
+    }
     appendMessage(messages, WindowSize, bytesOf(request.windowSize));
-    if (environment_.captureEnvironment())
+    if (environment_.captureEnvironment()) {
         appendMessage(messages, Environment, environment_.environmentBlock());
+    }
     appendMessage(messages, Command, std::string(request.command) + '\0');
     return writeAllToHelper(toHelper_, messages);
 }

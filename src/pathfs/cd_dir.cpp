@@ -26,10 +26,11 @@ Listing listingOf(const std::string& name) {
 
 void printListing(const std::string& name) {
     NameList entries = listingOf(name).entries;
-    if (entries.empty())
+    if (entries.empty()) {
         utPrintf("%s not found.", name.empty() ? "''" : name.c_str());
-    else
+    } else {
         printNameColumns("", std::move(entries), NameForm::Whole);
+    }
     utPuts("\n");
 }
 
@@ -66,29 +67,34 @@ kaArray* createListing(const Listing& listing) {
 
 void bnCdFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
     checkCounts(nlhs, nrhs, {.maxOut = 1, .maxIn = 1});
-    if (nlhs == 1)
+    if (nlhs == 1) {
         plhs[0] = kaCreateString(kpGetCWDName());
-    else if (nrhs == 0)
+    } else if (nrhs == 0) {
         utPrintf("\n%s\n\n", kpGetCWDName().c_str());
+    }
     if (nrhs == 0) return;
 
     const std::string folder = kpTildeExpansion(stringArgument(prhs[0]));
-    if (const auto reason = kpSetCWDName(folder))
+    if (const auto reason = kpSetCWDName(folder)) {
         kaErrMsgIdAndTxt("KORVEX:cd:NonExistentDirectory", "Cannot CD to %s (%s).", folder.c_str(),
                          svXlate(reason->c_str()));
+    }
 }
 
 void bnDirFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
     checkCounts(nlhs, nrhs, {.maxOut = 1, .maxIn = 1});
-    if (nrhs == 1 && !kaIsChar(prhs[0]))
+    if (nrhs == 1 && !kaIsChar(prhs[0])) {
         kaErrMsgIdAndTxt("KORVEX:dir:invalidInputType", "Function is not defined for '%s' inputs.",
                          kaGetClassName(prhs[0]).c_str());
+    }
     const std::string name = nrhs == 1 ? stringArgument(prhs[0]) : ".";
-    if (name.size() >= PATH_MAX)
+    if (name.size() >= PATH_MAX) {
         kaErrMsgIdAndTxt("KORVEX:dir:pathnameTooLong", "Pathname '%s' is too long.", name.c_str());
+    }
 
-    if (nlhs == 1)
+    if (nlhs == 1) {
         plhs[0] = createListing(listingOf(name));
-    else
+    } else {
         printListing(name);
+    }
 }

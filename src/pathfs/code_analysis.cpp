@@ -17,8 +17,9 @@ kaArray* createTable(const Items& items, Cells cellsOf) {
     const auto values = kaWritableElements<double>(table);
     for (std::size_t row = 0; row < items.size(); ++row) {
         const auto cells = cellsOf(items[row]);
-        for (std::size_t column = 0; column < columns; ++column)
+        for (std::size_t column = 0; column < columns; ++column) {
             values[column * items.size() + row] = cells[column];
+        }
     }
     return table;
 }
@@ -45,8 +46,9 @@ kaArray* createFindings(const std::vector<KLINT_MESS>& findings) {
 
 kaArray* findingsByFile(std::span<const std::string> files) {
     kaArray* cell = kaCreateCellMatrix(files.size(), 1);
-    for (std::size_t i = 0; i < files.size(); ++i)
+    for (std::size_t i = 0; i < files.size(); ++i) {
         kaSetCell(cell, i, createFindings(KLINT::klint_file(files[i])));
+    }
     return cell;
 }
 
@@ -56,8 +58,9 @@ std::vector<std::string> analyserWords(int nlhs, Arguments arguments) {
     for (const kaArray* argument : arguments) {
         const auto word = kaArray2String(argument);
         if (!word) kaSimpleErrMsgIdAndTxt(identifier, "Argument cannot be converted to a string.");
-        if (word == "-struct" && nlhs == 0)
+        if (word == "-struct" && nlhs == 0) {
             kaSimpleErrMsgIdAndTxt(identifier, "-struct requires an output argument.");
+        }
         words.push_back(*word);
     }
     return words;
@@ -70,15 +73,17 @@ void describeNodeKinds(int nlhs, kaArray* plhs[]) {
     plhs[0] = createCellOfStrings(names, Orientation::Column);
     if (nlhs > 1) {
         plhs[1] = kaCreateStructMatrix(1, 1, names);
-        for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t i = 0; i < names.size(); ++i) {
             kaSetFieldByNumber(plhs[1], 0, i, kaCreateDoubleScalar(static_cast<double>(i + 1)));
+        }
     }
     if (nlhs > 2) plhs[2] = kaCreateString(KTREE::version());
 }
 
 KTREE::Tables parseTables(Arguments arguments) {
-    if (!std::ranges::all_of(arguments, kaIsChar))
+    if (!std::ranges::all_of(arguments, kaIsChar)) {
         return {.message = "The argument(s) to ktree must be strings"};
+    }
     KTREE builder;
     bool fromFile = false;
     for (const kaArray* argument : arguments.subspan(1)) {
@@ -126,8 +131,9 @@ void bnKlintplxFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
     HostString report;
     for (const std::string& file : words) {
         if (words.size() > 1) report.append("========== ").append(file).append(" ==========\n");
-        for (const KLINT_MESS& finding : KLINT::klint_file(file))
+        for (const KLINT_MESS& finding : KLINT::klint_file(file)) {
             report.append(analyser.describe(finding));
+        }
         if (nlhs == 0) utPuts(std::exchange(report, {}));
     }
     if (nlhs > 0) plhs[0] = kaCreateString(report);
@@ -145,19 +151,23 @@ void bnKtreeFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
         tables.strings = {tables.message};
     }
     plhs[0] = createTable(tables.nodes, nodeCells);
-    if (nlhs > 1)
+    if (nlhs > 1) {
         plhs[1] = failed ? kaCreateDoubleMatrix(0, 0) : createTable(tables.symbols, symbolCells);
-    if (nlhs > 2)
+    }
+    if (nlhs > 2) {
         plhs[2] = tables.strings.empty() ? kaCreateCellMatrix(0, 0)
                                          : createCellOfStrings(tables.strings, Orientation::Column);
+    }
 }
 
 void bnXktokFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
-    if (nrhs != 1 || nlhs > 2)
+    if (nrhs != 1 || nlhs > 2) {
         kaSimpleErrMsgIdAndTxt("KORVEX:xktok:usage", "Usage: one input, one or two outputs.");
+    }
     const std::size_t rows = kaGetM(prhs[0]);
-    if (!kaIsCell(prhs[0]) || (rows != 0 && kaGetN(prhs[0]) != 1))
+    if (!kaIsCell(prhs[0]) || (rows != 0 && kaGetN(prhs[0]) != 1)) {
         kaSimpleErrMsgIdAndTxt("KORVEX:xktok:cell", "Input to xktok must be a nx1 cell array.");
+    }
 
     ArrayPtr starts(kaCreateDoubleMatrix(rows, rows == 0 ? 0 : 1));
     ArrayPtr faults(kaCreateDoubleMatrix(rows, rows == 0 ? 0 : 1));
@@ -165,10 +175,11 @@ void bnXktokFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
     double statementLine = 1;
     for (std::size_t i = 0; i < rows; ++i) {
         const auto text = kaArray2String(kaGetCell(prhs[0], i));
-        if (!text)
+        if (!text) {
             kaSimpleErrMsgIdAndTxt(
                 "KORVEX:xktok:char",
                 "cell array argument to xktok contains a non-character element.");
+        }
         const bool continues = tokenizer.is_contin();
         const KTOK::Line line = tokenizer.lex_line(*text);
         const bool blank = std::ranges::none_of(line.kinds, isSignificant);

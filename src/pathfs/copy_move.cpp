@@ -29,8 +29,9 @@ std::vector<std::string> operandLists(NameList sources) {
     std::vector<std::string> lists(1);
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (lists.back().size() > operandBytesPerCommand &&
-            finalComponent(sources[i]) != finalComponent(sources[i - 1]))
+            finalComponent(sources[i]) != finalComponent(sources[i - 1])) {
             lists.emplace_back();
+        }
         lists.back() += shellOperand(sources[i]);
     }
     return lists;
@@ -47,8 +48,9 @@ protected:
 private:
     void parseOptions(Words options) override {
         force_ = !options.empty();
-        if (force_ && options[0] != "f" && options[0] != "F" && options[0] != "writable")
+        if (force_ && options[0] != "f" && options[0] != "F" && options[0] != "writable") {
             raiseInvalidOption("KORVEX:COPYFILE:InvalidOption", options[0]);
+        }
     }
 
     void run(Words names) override {
@@ -67,17 +69,19 @@ private:
 
     bool checkNames(const std::string& source, const std::string& destination) {
         if (source.empty() || destination.empty()) return setErrorFromErrno(ENOENT, "OSError");
-        if (destination == source || destination == kpSeparatePathName(source).folder)
+        if (destination == source || destination == kpSeparatePathName(source).folder) {
             return setError(svXlate("Can not copy or move a file or directory onto itself."),
                             "SourceAndDestinationSame");
+        }
         return checkPathLength(source) && checkPathLength(destination);
     }
 
     bool copyOne(NormalizedName source, const std::string& destination) {
         const bool intoFolder = ioIsFolder(destination);
         const bool folderIntoFolder = intoFolder && ioIsFolder(source.text);
-        if (!folderIntoFolder && source.typed().ends_with("*.*"))
+        if (!folderIntoFolder && source.typed().ends_with("*.*")) {
             source.text.resize(source.text.size() - 2);
+        }
 
         NameList sources =
             folderIntoFolder ? addDirectoryContents(source.text) : expandLikeShell(source);
@@ -85,9 +89,10 @@ private:
         const bool matchedPattern = !sources.empty() && !ioGetLinkStatus(source.text);
         if (sources.empty()) sources = {source.text};  // The command will say what is wrong.
 
-        if (!force_ &&
-            !(intoFolder ? checkTargetsWritable(sources, destination) : checkWritable(destination)))
+        if (!force_ && !(intoFolder ? checkTargetsWritable(sources, destination)
+                                    : checkWritable(destination))) {
             return false;
+        }
 
         const std::string folder =
             intoFolder ? destination : kpSeparatePathName(destination).folder;
@@ -105,9 +110,11 @@ private:
         for (const std::string& source : sources) {
             const auto [sourceFolder, name] = kpSeparatePathName(source);
             if (!ioGetLinkStatus(kpCombinePathName(folder, name))) continue;
-            for (const std::string& file : withContents({source}))
-                if (!checkWritable(kpCombinePathName(folder, file.substr(sourceFolder.size()))))
+            for (const std::string& file : withContents({source})) {
+                if (!checkWritable(kpCombinePathName(folder, file.substr(sourceFolder.size())))) {
                     return false;
+                }
+            }
         }
         return true;
     }
@@ -117,17 +124,20 @@ private:
         const auto status = ioGetFileStatus(folder);
         if (!status || !status->isFolder() || (status->permissions & S_IWUSR)) return action();
         if (!force_) return setReadOnlyError(folder);
-        if (chmod(folder.c_str(), status->permissions | S_IWUSR) != 0)
+        if (chmod(folder.c_str(), status->permissions | S_IWUSR) != 0) {
             return setErrorFromErrno(errno, "OSError");
+        }
         const ScopeExit restore([&] { chmod(folder.c_str(), status->permissions); });
         return action();
     }
 
     bool transfer(const NameList& sources, const std::string& destination) {
-        for (const std::string& operands : operandLists(sources))
-            if (auto failure =
-                    failureOfCommand(commandPrefix(force_) + operands + shellOperand(destination)))
+        for (const std::string& operands : operandLists(sources)) {
+            if (auto failure = failureOfCommand(commandPrefix(force_) + operands +
+                                                shellOperand(destination))) {
                 return setError(std::move(*failure), "OSError");
+            }
+        }
         return true;
     }
 

@@ -24,32 +24,37 @@ NameList matchesOf(const std::string& name) {
 void removeFile(const std::string& fullName, const std::string& typedName) {
     const bool removed = unlink(fullName.c_str()) == 0;
     kpSetFullnameChanged(removed ? fullName : typedName);
-    if (!removed)
+    if (!removed) {
         kaWarningMsgIdAndTxt("KORVEX:DELETE:Permission", "File not found or permission denied");
+    }
 }
 
 void deleteNamed(const std::string& name, bool recycling) {
-    if (name.size() >= PATH_MAX)
+    if (name.size() >= PATH_MAX) {
         kaErrMsgIdAndTxt("KORVEX:DELETE:pathnameTooLong", "Pathname '%s' is too long.",
                          name.c_str());
-    if (ioIsFolder(name))
+    }
+    if (ioIsFolder(name)) {
         return kaWarningMsgIdAndTxt(directoryDeletion,
                                     "'%s' is a directory.  Use rmdir to delete directories.",
                                     name.c_str());
+    }
 
     const NameList matches = matchesOf(name);
-    if (matches.empty() && name.find('*') == name.npos)
+    if (matches.empty() && name.find('*') == name.npos) {
         kaWarningMsgIdAndTxt("KORVEX:DELETE:FileNotFound", "File '%s' not found.", name.c_str());
+    }
     for (const std::string& fullName : matches) {
         utLongjmpIfInterruptPending();
-        if (ioIsFolder(fullName))
+        if (ioIsFolder(fullName)) {
             kaWarningMsgIdAndTxt(directoryDeletion,
                                  "'%s' is a directory. Use rmdir to delete directories.",
                                  fullName.c_str());
-        else if (recycling)
+        } else if (recycling) {
             recycleFile(fullName);
-        else
+        } else {
             removeFile(fullName, name);
+        }
     }
 }
 
@@ -59,6 +64,7 @@ void bnFullDeleteFcn(int nlhs, kaArray*[], int nrhs, const kaArray* prhs[]) {
     checkCounts(nlhs, nrhs, {.minIn = 1, .maxIn = unlimited});
     const bool recycling = kaArray2String(callHandler(bnRecycleStateFcn, {})) == "on";
     if (recycling) prepareRecycleDirectory();
-    for (const kaArray* argument : argumentsOf(nrhs, prhs))
+    for (const kaArray* argument : argumentsOf(nrhs, prhs)) {
         deleteNamed(stringArgument(argument), recycling);
+    }
 }

@@ -43,8 +43,9 @@ public:
         const std::size_t index = kaGetNumberOfElements(listing);
         kaSetDimensions(listing, {index + 1, 1});
         kaSetField(listing, index, "path", kaCreateString(path_));
-        for (const Category& category : categories)
+        for (const Category& category : categories) {
             kaSetField(listing, index, category.field, nameListToCell(namesIn(category)));
+        }
     }
 
     void print(bool isCurrent) const {
@@ -63,8 +64,9 @@ private:
     std::vector<std::string> namesIn(const Category& category) const {
         const RE_Tree pattern(category.pattern, true);
         std::vector<std::string> names;
-        for (const std::string& entry : entries_)
+        for (const std::string& entry : entries_) {
             if (pattern.match(lcp_to_utf16(entry))) names.push_back(entry);
+        }
         return names;
     }
 
@@ -75,23 +77,27 @@ private:
 /// Prints the folder when `listing` is null. False when `path` is no folder.
 bool listFolderCategories(const std::string& path, bool isCurrent, kaArray* listing) {
     if (!ioIsFolder(path)) return false;
-    if (listing)
+    if (listing) {
         FolderListing(path).appendTo(listing);
-    else
+    } else {
         FolderListing(path).print(isCurrent);
+    }
     return true;
 }
 
 /// Those on the search path and the one in the current folder, or else the name taken as a path.
 bool listFoldersNamed(const std::string& name, PathCase letterCase, kaArray* listing) {
     bool listed = false;
-    for (const kpDir& folder : kpFindDirs(name, letterCase))
-        if (folder.type != DirType::Private || kpGetParentDir(folder).type == DirType::Current)
+    for (const kpDir& folder : kpFindDirs(name, letterCase)) {
+        if (folder.type != DirType::Private || kpGetParentDir(folder).type == DirType::Current) {
             listed |= listFolderCategories(folder.name, false, listing);
+        }
+    }
 
     const std::string subfolder = kpCombinePathName(kpGetCWDName(), name);
-    if (subfolder.size() <= PATH_MAX && kpFindDirFullName(subfolder).type == DirType::Unknown)
+    if (subfolder.size() <= PATH_MAX && kpFindDirFullName(subfolder).type == DirType::Unknown) {
         listed |= listFolderCategories(subfolder, false, listing);
+    }
 
     return listed || listFolderCategories(name, false, listing);
 }
@@ -104,16 +110,19 @@ void bnDirCategoryListFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* pr
     PathCase letterCase = PathCase::Exact;
     for (const kaArray* argument : argumentsOf(nrhs, prhs)) {
         if (std::string text = stringArgument(argument);
-            utEqualsIgnoringCase(text, "-caseinsensitive"))
+            utEqualsIgnoringCase(text, "-caseinsensitive")) {
             letterCase = PathCase::Ignored;
-        else
+        } else {
             names.push_back(std::move(text));
+        }
     }
 
     kaArray* listing = nlhs == 1 ? createEmptyListing() : nullptr;
     if (nrhs == 0) listFolderCategories(kpGetCWDName(), true, listing);
-    for (const std::string& name : names)
-        if (!listFoldersNamed(name, letterCase, listing) && !listing)
+    for (const std::string& name : names) {
+        if (!listFoldersNamed(name, letterCase, listing) && !listing) {
             utPrintf(svXlate("%s not found.\n"), name.c_str());
+        }
+    }
     plhs[0] = listing;
 }

@@ -41,8 +41,9 @@ Existence asPath(const std::string& name) {
     auto status = ioGetFileStatus(name);
     if (!status) {
         const kpFileQuery query{.name = name, .mustBeReadable = false};
-        if (const auto file = kpFindFirstFileVisibleToFile(callersPlace().file, query))
+        if (const auto file = kpFindFirstFileVisibleToFile(callersPlace().file, query)) {
             status = ioGetFileStatus(*file);
+        }
     }
     if (!status) return answer(kdIsDirOnPath(name), Existence::Folder);
     return status->isFolder() ? Existence::Folder : answer(status->isRegular(), Existence::File);
@@ -58,8 +59,9 @@ Existence asFile(const std::string& name) {
 }
 
 Existence asAnything(const std::string& name) {
-    for (const auto test : {asVariable, asBuiltin})
+    for (const auto test : {asVariable, asBuiltin}) {
         if (const Existence found = test(name); found != Existence::None) return found;
+    }
     const Existence file = asFile(name);
     if (file != Existence::BdgFile && ioIsFolder(name)) return Existence::Folder;
     return file != Existence::None ? file : asClass(name);
@@ -90,9 +92,10 @@ const ExistType& typeArgument(const kaArray* argument) {
 Existence exist(Arguments arguments) {
     if (std::ranges::any_of(arguments, kaIsEmpty)) return Existence::None;
     const auto name = kaArray2String(arguments[0]);
-    if (!name)
+    if (!name) {
         kaSimpleErrMsgIdAndTxt("KORVEX:exist:firstInputString",
                                "The first input to exist is a string.");
+    }
     const ExistType& type = arguments.size() > 1 ? typeArgument(arguments[1]) : anyType;
     if (type.refreshes) kpRefreshAllDirectories();
     return name->empty() ? Existence::None : type.test(*name);

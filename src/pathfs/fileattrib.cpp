@@ -23,11 +23,13 @@ constexpr std::pair<std::string_view, unsigned> permissionFields[] = {
 void storeAttributes(kaArray* record, std::size_t index, const std::string& name) {
     const ioFileStatus status = statusOrLinkStatus(name).value_or(ioFileStatus{});
     kaSetField(record, index, "Name", kaCreateString(name));
-    for (const std::string_view field : foreignFields)
+    for (const std::string_view field : foreignFields) {
         kaSetField(record, index, field, kaCreateDoubleScalar(NAN));
+    }
     kaSetField(record, index, "directory", kaCreateLogicalScalar(status.isFolder()));
-    for (const auto& [field, bit] : permissionFields)
+    for (const auto& [field, bit] : permissionFields) {
         kaSetField(record, index, field, kaCreateLogicalScalar(status.permissions & bit));
+    }
 }
 
 std::vector<std::string_view> tokensOf(std::string_view text) {
@@ -69,15 +71,17 @@ private:
         if (!changing_ || !parseMode(options[0])) return;
         if (options.size() > 1 && !options[1].empty()) parseUsers(options[1]);
         recursive_ = options.size() > 2;
-        if (recursive_ && !options[2].starts_with('s') && !options[2].starts_with('S'))
+        if (recursive_ && !options[2].starts_with('s') && !options[2].starts_with('S')) {
             setError(svXlate("Illegal modifier string."), "ModifierSyntaxError");
+        }
     }
 
     bool parseMode(std::string_view mode) {
         for (const std::string_view token : tokensOf(mode)) {
-            if (token != "+w" && token != "-w" && token != "+x" && token != "-x")
+            if (token != "+w" && token != "-w" && token != "+x" && token != "-x") {
                 return setError(svXlate("Illegal file mode characters on the current platform."),
                                 "ModeSyntaxError");
+            }
             const unsigned bits = token[1] == 'w' ? writeBits : executeBits;
             changed_ |= bits;
             granted_ = token[0] == '+' ? granted_ | bits : granted_ & ~bits;
@@ -87,8 +91,9 @@ private:
 
     void parseUsers(std::string_view users) {
         unsigned selected = 0;
-        if (bitsOfUsers(users[0]) == 0)
+        if (bitsOfUsers(users[0]) == 0) {
             kaErrMsgIdAndTxt("KORVEX:FILEATTRIB:SyntaxError", "Unknown user characters on UNIX.");
+        }
         for (const std::string_view token : tokensOf(users)) {
             if (bitsOfUsers(token[0]) == 0) break;
             selected |= bitsOfUsers(token[0]);
@@ -100,12 +105,13 @@ private:
         const bool ofCurrentFolder = !changing_ && (names.empty() || names[0].empty());
         const NormalizedName name = normalizeName(ofCurrentFolder ? "." : names[0]);
         const NameList targets = targetsOf(name);
-        if (targets.empty())
+        if (targets.empty()) {
             setErrorFromErrno(ENOENT, "CannotFindFile");
-        else if (changing_)
+        } else if (changing_) {
             setAttributes(targets, name.text);
-        else
+        } else {
             queryAttributes(targets);
+        }
     }
 
     /// The folders that a pattern matches come with their contents, whatever the modifier says.
@@ -119,8 +125,9 @@ private:
             // A link may lead anywhere, so only one that the user named is followed.
             const auto status = target == named ? ioGetFileStatus(target) : ioGetLinkStatus(target);
             if (status && status->kind == FileKind::Link) continue;
-            if (!status || chmod(target.c_str(), applyModeChanges(status->permissions)) != 0)
+            if (!status || chmod(target.c_str(), applyModeChanges(status->permissions)) != 0) {
                 return setErrorFromErrno(errno, "CouldNotSetAttributes");
+            }
         }
         return true;
     }
@@ -131,8 +138,9 @@ private:
 
     void queryAttributes(const NameList& targets) {
         attributes_.reset(kaCreateStructMatrix(1, targets.size(), {}));
-        for (std::size_t i = 0; i < targets.size(); ++i)
+        for (std::size_t i = 0; i < targets.size(); ++i) {
             storeAttributes(attributes_.get(), i, targets[i]);
+        }
     }
 
     bool changing_ = false;
@@ -150,6 +158,7 @@ void bnFileattribFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[])
     deliverResult(manipulator.execute(argumentsOf(nrhs, prhs), 1), nlhs, plhs);
 
     // The attributes take the place of the message, or are the answer when nothing was asked for.
-    if (ArrayPtr attributes = manipulator.takeAttributes(); attributes && nlhs != 1)
+    if (ArrayPtr attributes = manipulator.takeAttributes(); attributes && nlhs != 1) {
         kaDestroyArray(std::exchange(plhs[nlhs == 0 ? 0 : 1], attributes.release()));
+    }
 }

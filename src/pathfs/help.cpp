@@ -113,8 +113,9 @@ private:
             context, {.name = topic_,
                       .extensions = {topic_.ends_with(".k") ? "" : ".k"},
                       .letterCase = PathCase::Ignored});
-        if (helpForFile(collector_, path.value_or(topic_), HelpMode::Print))
+        if (helpForFile(collector_, path.value_or(topic_), HelpMode::Print)) {
             answeredByListing_ = false;
+        }
         collector_.clearPending();
     }
 
@@ -131,11 +132,13 @@ private:
             collector_.setPending(utSprintf(svXlate("%s methods:\n\n"), title.c_str()));
         } else {
             collector_.setPending(utSprintf(svXlate("Contents of %s:\n\n"), title.c_str()));
-            for (const std::string& entry : ioGetDirList(folder, "@*"))
+            for (const std::string& entry : ioGetDirList(folder, "@*")) {
                 printFileH1(collector_, kpCombinePathName(folder, entry), entry.substr(1) + ".k");
+            }
         }
-        for (const std::string& file : ioGetDirList(folder, "*.k"))
+        for (const std::string& file : ioGetDirList(folder, "*.k")) {
             printFileH1(collector_, folder, file);
+        }
         collector_.clearPending();
     }
 
@@ -194,9 +197,10 @@ void bnHelpFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
     }
     HelpRequest request(arguments.topic, arguments.hotlinkCommand);
     plhs[0] = kaCreateString(request.runHelpRequest());
-    if (nlhs > 1)
+    if (nlhs > 1) {
         plhs[1] =
             kaCreateLogicalScalar(!arguments.hotlinkCommand.empty() && request.answeredByListing());
+    }
 }
 
 void registerHelpSettings() {

@@ -59,9 +59,11 @@ public:
 
     /// Moves to the first line of the block that follows the function line of `name`.
     bool findFunctionHelp(std::string_view name) {
-        for (HostString statement; readStatement(statement);)
-            if (definedName(statement) == name)
+        for (HostString statement; readStatement(statement);) {
+            if (definedName(statement) == name) {
                 return readCommentLine(Blank::Skip) && skipEmptyComments();
+            }
+        }
         return false;
     }
 
@@ -75,8 +77,9 @@ private:
     bool readLine() {
         utLongjmpIfInterruptPending();
         const bool read = utFgets(file_, line_);
-        if (std::exchange(atStart_, false) && line_.starts_with(byteOrderMark))
+        if (std::exchange(atStart_, false) && line_.starts_with(byteOrderMark)) {
             line_.erase(0, byteOrderMark.size());
+        }
         return read;
     }
 
@@ -89,8 +92,9 @@ private:
     }
 
     bool skipEmptyComments() {
-        while (skipSpace(comment_).empty())
+        while (skipSpace(comment_).empty()) {
             if (!nextComment()) return false;
+        }
         if (comment_.starts_with('%')) comment_.remove_prefix(1);
         return true;
     }

@@ -93,9 +93,10 @@ std::string noteOn(const kdEntry& entry) {
 WhichResult resultFor(const kdEntry& entry) {
     std::string text = entry.path;
     if (entry.kind == Nested) text += " (" + entry.name + ")";
-    if (text.empty())
+    if (text.empty()) {
         text = builtInText(entry.kind == ClassMethod ? entry.className + "." + entry.name
                                                      : entry.name);
+    }
     return {.text = std::move(text), .entry = entry, .note = noteOn(entry)};
 }
 
@@ -113,8 +114,9 @@ public:
         } else if (inIsDefinedVariable(name)) {
             results.push_back({.text = "variable", .printed = name + " is a variable."});
         }
-        for (const kdEntry& entry : functions(name, call.arguments(), all))
+        for (const kdEntry& entry : functions(name, call.arguments(), all)) {
             results.push_back(resultFor(entry));
+        }
         if (!all && !results.empty()) results.erase(results.begin() + 1, results.end());
         markShadowed(results, !call.arguments().empty());
         return results;
@@ -149,8 +151,9 @@ private:
     }
 
     static bool isSameTarget(const kdEntry& a, const kdEntry& b, bool classesKnown) {
-        if (a.kind == Private || b.kind == Private)
+        if (a.kind == Private || b.kind == Private) {
             return kpSeparatePathName(a.path).folder == kpSeparatePathName(b.path).folder;
+        }
         return a.className == b.className && (classesKnown || a.className.empty());
     }
 
@@ -202,9 +205,10 @@ WhichArguments readArguments(Arguments words) {
 WhichResults resultsAt(const kdPlace& place, const WhichArguments& request) {
     if (request.subfunctions) return bnWhichInfo(place).listSubfunctions();
     const CallForm call(*request.name);
-    if (request.separatorForm && call.name().empty())
+    if (request.separatorForm && call.name().empty()) {
         kaErrMsgIdAndTxt("KORVEX:dispatcher:invalidFunctionName", "Invalid function name '%s'",
                          request.name->c_str());
+    }
     return bnWhichInfo(place, request.contextGiven).lookUp(call, request.all);
 }
 

@@ -57,10 +57,12 @@ void searchHelpTexts(const std::string& keyword, bool wholeText) {
     {
         const utInterruptMode deferred(utInterruptMode::Deferred);
         kpRefreshAllDirectories();
-        for (const kpDir& dir : kpGetVisibleDirs(kpGetCWDName()))
+        for (const kpDir& dir : kpGetVisibleDirs(kpGetCWDName())) {
             searchFolder(collector, dir.name, wholeText);
-        if (!collector.foundHelp() && !utIsInterruptPending())
+        }
+        if (!collector.foundHelp() && !utIsInterruptPending()) {
             utPrintf("%s not found.\n", keyword.c_str());
+        }
     }
     utLongjmpIfInterruptPending();
 }

@@ -23,10 +23,11 @@ private:
     void run(Words names) override {
         const NormalizedName name =
             normalizeName(names.size() == 2 ? kpCombinePathName(names[0], names[1]) : names[0]);
-        if (name.text.empty())
+        if (name.text.empty()) {
             setErrorFromErrno(ENOENT, "PathNotFound");
-        else if (act(name))
+        } else if (act(name)) {
             refreshPath(name.text);
+        }
     }
 };
 
@@ -47,8 +48,9 @@ private:
     bool act(const NormalizedName& name) override {
         if (!checkPathLength(name.text, "FILE")) return false;
         if (makeDirectoryTree(name.text)) return true;
-        if (const int error = errno; error != EEXIST || !ioIsFolder(name.text))
+        if (const int error = errno; error != EEXIST || !ioIsFolder(name.text)) {
             return setErrorFromErrno(error, "OSError");
+        }
         setResult(
             {.message = "Directory already exists.", .identifier = "KORVEX:MKDIR:DirectoryExists"});
         return false;
@@ -70,10 +72,11 @@ public:
     void add(const std::string& name, std::string_view complaint) {
         if (full_) return;
         full_ = text_.size() + name.size() + complaint.size() >= limit;
-        if (full_)
+        if (full_) {
             text_ += "...\n";
-        else
+        } else {
             text_.append(name).append(complaint);
+        }
     }
 
     const std::string& text() const { return text_; }
@@ -102,8 +105,9 @@ public:
 private:
     void parseOptions(Words options) override {
         recursive_ = !options.empty();
-        if (recursive_ && options[0] != "s" && options[0] != "S")
+        if (recursive_ && options[0] != "s" && options[0] != "S") {
             raiseInvalidOption("KORVEX:RMDIR:InvalidOption", options[0]);
+        }
     }
 
     bool act(const NormalizedName& name) override {
@@ -114,35 +118,39 @@ private:
                             "NotADirectory");
         }
 
-        if (recursive_)
+        if (recursive_) {
             removeTrees(matches);
-        else
+        } else {
             for (const std::string& match : matches) removeEmptyFolder(match);
+        }
 
-        if (!removedAny_)
+        if (!removedAny_) {
             setError(svXlate("No directories were removed."), "NoDirectoriesRemoved");
-        else if (!report_.text().empty())
+        } else if (!report_.text().empty()) {
             setError(report_.text(), "SomeDirectoriesNotRemoved");
+        }
         return removedAny_;
     }
 
     void removeEmptyFolder(const std::string& name) {
         const auto status = statusOrLinkStatus(name);
-        if (status && !(status->permissions & S_IWUSR))
+        if (status && !(status->permissions & S_IWUSR)) {
             report_.add(name, svXlate(" is read-only or contains read-only objects.\n"));
-        else if (status && !status->isFolder())
+        } else if (status && !status->isFolder()) {
             report_.add(name, svXlate(" is not a directory.\n"));
-        else
+        } else {
             removeWith(rmdir, name);
+        }
     }
 
     void removeTrees(const NameList& matches) {
         NameList roots;
         for (const std::string& name : matches) {
-            if (ioIsFolder(name))
+            if (ioIsFolder(name)) {
                 roots.push_back(withoutDetours(name));
-            else
+            } else {
                 report_.add(name, svXlate(" is not a directory.\n"));
+            }
         }
         for (const std::string& name : withContents(roots)) removeWith(std::remove, name);
     }
@@ -152,8 +160,9 @@ private:
         // The search path can tell which of its folders a name means only while that exists.
         const auto status = ioGetLinkStatus(name);
         const kpDir folder = status && status->isFolder() ? kpFindDirFullName(name) : kpDir{};
-        if (remove(name.c_str()) != 0)
+        if (remove(name.c_str()) != 0) {
             return report_.add(name, svXlate(" could not be removed.\n"));
+        }
         removedAny_ = true;
         if (folder.type == DirType::OnPath) removeFromSearchPath(folder, name);
     }
@@ -178,8 +187,9 @@ void bnMkdirFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
     const FileManipulatorResult result =
         kaIsEmpty(prhs[0]) ? emptyNameResult() : MakeDir().execute(argumentsOf(nrhs, prhs), 2);
     // A caller who does not take the message of a success hears it as a warning.
-    if (result.succeeded && !result.message.empty() && nlhs < 2)
+    if (result.succeeded && !result.message.empty() && nlhs < 2) {
         utIssueWarning(result.identifier, result.message);
+    }
     deliverResult(result, nlhs, plhs);
 }
 

@@ -10,8 +10,9 @@ namespace {
 
 void dropMarker(std::string& name) {
     if (name.starts_with(KPathConstants::classMarker) ||
-        name.starts_with(KPathConstants::packageMarker))
+        name.starts_with(KPathConstants::packageMarker)) {
         name.erase(0, 1);
+    }
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ bool hasStar(std::string_view text) {
 /// The depth is bounded, since the system reads no name longer than PATH_MAX.
 void appendTree(NameList& names, const std::string& root) {
     utLongjmpIfInterruptPending();
-    if (const auto status = ioGetLinkStatus(root); status && status->isFolder())
+    if (const auto status = ioGetLinkStatus(root); status && status->isFolder()) {
         for (const std::string& entry : entriesMatching(root, "*")) appendTree(names, entry);
+    }
     names.push_back(root);
 }
 
@@ -28,9 +29,11 @@ NameList matchComponent(const NameList& folders, std::string_view component) {
             if (ioGetLinkStatus(name)) matches.push_back(std::move(name));
             continue;
         }
-        for (std::string& name : entriesMatching(folder, component))
-            if (component.starts_with('.') || !kpSeparatePathName(name).name.starts_with('.'))
+        for (std::string& name : entriesMatching(folder, component)) {
+            if (component.starts_with('.') || !kpSeparatePathName(name).name.starts_with('.')) {
                 matches.push_back(std::move(name));
+            }
+        }
     }
     return matches;
 }
@@ -64,8 +67,9 @@ std::optional<ioFileStatus> statusOrLinkStatus(std::string_view name) {
 
 NameList entriesMatching(std::string_view folder, std::string_view pattern) {
     NameList names;
-    for (const std::string& entry : ioGetDirList(folder, pattern))
+    for (const std::string& entry : ioGetDirList(folder, pattern)) {
         if (entry != "." && entry != "..") names.push_back(kpCombinePathName(folder, entry));
+    }
     return names;
 }
 

@@ -30,8 +30,9 @@ std::string availableName(const std::string& name, std::predicate<std::string> a
     std::size_t dot = kpFindFileExt(name);
     if (dot == name.npos || dot == 0 || name[dot - 1] == '/') dot = name.size();
     std::string candidate = name;
-    for (int number = 2; isTaken(candidate); ++number)
+    for (int number = 2; isTaken(candidate); ++number) {
         candidate = std::string(name).insert(dot, '_' + std::to_string(number));
+    }
     return candidate;
 }
 
@@ -63,15 +64,17 @@ void prepareRecycleDirectory() {
     if (isForeign(recycleDirectory)) recycleDirectoryMade = false;
     if (!recycleDirectoryMade) recycleDirectory = newRecycleDirectoryName();
     if (const auto failure =
-            failureOfCommand(R"(\mkdir -p -m 700)" + shellOperand(recycleDirectory)))
+            failureOfCommand(R"(\mkdir -p -m 700)" + shellOperand(recycleDirectory))) {
         kaWarningMsgIdAndTxt("KORVEX:DELETE:RecycleDirFailure",
                              "Error Creating recycle directory: %s.", firstLine(*failure).c_str());
-    else
+    } else {
         recycleDirectoryMade = true;
+    }
 }
 
 void recycleFile(const std::string& fullName) {
-    if (const auto failure = failureOfMove(fullName))
+    if (const auto failure = failureOfMove(fullName)) {
         kaWarningMsgIdAndTxt("KORVEX:RECYCLE:MoveFileFailure", "Move file failure: %s.",
                              firstLine(*failure).c_str());
+    }
 }

@@ -5,10 +5,11 @@
 std::string shellOperand(std::string_view name) {
     std::string word = " '";
     for (const char c : name) {
-        if (c == '\'')
+        if (c == '\'') {
             word += R"('\'')";
-        else
+        } else {
             word += c;
+        }
     }
     return word + '\'';
 }

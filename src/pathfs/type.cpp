@@ -63,9 +63,10 @@ void printFileLines(const std::string& name, LineRange range, Style style) {
     utPuts("\n");
     const std::size_t count = copyLines(file.get(), range, style);
     utLongjmpIfInterruptPending();
-    if (count < range.first)
+    if (count < range.first) {
         kaSimpleErrMsgIdAndTxt("KORVEX:dbtype:dbLineBeyondEnd",
                                "Line number(s) beyond end-of-file.");
+    }
     utPuts("\n");
 }
 
@@ -85,8 +86,9 @@ LineRange parseRange(std::string_view text) {
     const std::size_t colon = text.find(':');
     const LineRange range{lineNumber(text),
                           lineNumber(colon == text.npos ? text : text.substr(colon + 1))};
-    if (!isRangeText(text) || range.first == 0 || range.first > range.last)
+    if (!isRangeText(text) || range.first == 0 || range.first > range.last) {
         kaErrMsg(HostMessage::InvalidOption);
+    }
     return range;
 }
 
@@ -109,16 +111,19 @@ std::optional<std::string> takeFileName(std::deque<std::string>& words) {
 
 void bnTypeFcn(int nlhs, kaArray*[], int nrhs, const kaArray* prhs[]) {
     checkCounts(nlhs, nrhs, {.minIn = 1, .maxIn = unlimited});
-    for (const kaArray* argument : argumentsOf(nrhs, prhs))
-        if (const std::string name = stringArgument(argument); !name.empty())
+    for (const kaArray* argument : argumentsOf(nrhs, prhs)) {
+        if (const std::string name = stringArgument(argument); !name.empty()) {
             printFileLines(name, {}, Style::Type);
+        }
+    }
 }
 
 void bnDbtypeFcn(int nlhs, kaArray*[], int nrhs, const kaArray* prhs[]) {
     checkCounts(nlhs, nrhs, {.maxIn = 4});
     std::deque<std::string> words;
-    for (const kaArray* argument : argumentsOf(nrhs, prhs))
+    for (const kaArray* argument : argumentsOf(nrhs, prhs)) {
         words.push_back(stringArgument(argument));
+    }
     const auto name = takeFileName(words);
     if (!name) return;
     std::string range;

@@ -69,15 +69,17 @@ kaArray* cellfunNamedFastPath(Arguments arguments) {
     if (arguments.size() < 2) kaErrMsgIdAndTxt("KORVEX:cellfun:TooFewInputs", "Too few inputs.");
     if (arguments.size() > 3) kaErrMsgIdAndTxt("KORVEX:cellfun:TooManyInputs", "Too many inputs.");
     const auto word = kaArray2String(arguments[0]);
-    if (!word)
+    if (!word) {
         kaErrMsgIdAndTxt("KORVEX:cellfun:InvalidFirstInput", "Function name must be a string.");
+    }
     if (!kaIsCell(arguments[1])) {
         kaErrMsgIdAndTxt("KORVEX:cellfun:InvalidSecondInput", "cellfun works only on cells.");
     }
 
     const auto* query = std::ranges::find(cellQueries, *word, &CellQuery::word);
-    if (query == std::end(cellQueries))
+    if (query == std::end(cellQueries)) {
         kaErrMsgIdAndTxt("KORVEX:cellfun:UnknownOption", "Unknown option.");
+    }
     if (arguments.size() != query->inputs) {
         kaErrMsgIdAndTxt("KORVEX:cellfun:InvalidInput", "Incorrect number of inputs.");
     }

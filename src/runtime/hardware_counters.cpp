@@ -19,16 +19,18 @@ KORVEX_EXPORT_OBJECT(HwTicTocRegistration, RegHwTicToc)
 namespace {
 
 void requireCounters(const char* feature) {
-    if (!svHwCounter::HwInit())
+    if (!svHwCounter::HwInit()) {
         kaErrMsgIdAndTxt("KORVEX:hwtictoc:unsupported", "%s is not supported.", feature);
+    }
 }
 
 /// To the process's standard output, not to the command window.
 void listEvents() {
     std::printf("Number of usable events = %zu\nAvailable events:\n",
                 svHwCounter::AvailableCounters());
-    for (const std::string& name : svHwCounter::AvailableEvents())
+    for (const std::string& name : svHwCounter::AvailableEvents()) {
         std::printf("  %s\n", name.c_str());
+    }
     std::fflush(stdout);
 }
 
@@ -42,9 +44,10 @@ void hwticFeature(int nlhs, kaArray*[], int nrhs, const kaArray* prhs[]) {
     for (const kaArray* argument : argumentsOf(nrhs, prhs)) {
         const std::string event = stringArgument(argument);
         if (event == "-h") return listEvents();
-        if (!hwcounter->AddEvent(event))
+        if (!hwcounter->AddEvent(event)) {
             kaErrMsgIdAndTxt("KORVEX:hwtictoc:bad_event", "hwtic('%s') is not supported.",
                              event.c_str());
+        }
     }
     hwcounter->Start();
     *current = (*hwcounter)();

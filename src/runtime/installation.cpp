@@ -71,8 +71,9 @@ void bnComputerTypeFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[
     checkCounts(nlhs, nrhs, {.maxOut = 3, .maxIn = 1});
     if (nrhs == 0) {
         plhs[0] = kaCreateString("NIXAM64");
-        if (nlhs >= 2)
+        if (nlhs >= 2) {
             plhs[1] = kaCreateDoubleScalar(static_cast<double>(kaGetMaxNumberOfElements()));
+        }
         if (nlhs == 3) plhs[2] = kaCreateString("L");
         return;
     }

@@ -23,8 +23,9 @@ private:
     void reportBadOptionValue(std::size_t, const char*, const char*) const override {}
 
     void prepareArguments() override {
-        for (const kaArray* input : dataInputs())
+        for (const kaArray* input : dataInputs()) {
             holders_.emplace_back(kaCreateArrayLike(input, {1, 1}));
+        }
     }
 
     /// A result that still shares a holder's data keeps it: writing to the holder unshares it.

@@ -19,9 +19,10 @@ KORVEX_EXPORT_OBJECT(MemTicTocRegistration, RegMemTicToc)
 namespace {
 
 void requireBlockSizes(const char* feature) {
-    if (!counter->probeMemSizer())
+    if (!counter->probeMemSizer()) {
         kaErrMsgIdAndTxt("KORVEX:memtictoc:unsupported",
                          "%s is not supported with the current memory manager.", feature);
+    }
 }
 
 kaArray* createLanguageStack(std::span<const inStackFrame> frames) {
@@ -34,8 +35,9 @@ kaArray* createLanguageStack(std::span<const inStackFrame> frames) {
 }
 
 void addStacks(kaArray* result, const std::string& moment, const CapturedStacks& stacks) {
-    if (!stacks.language.empty())
+    if (!stacks.language.empty()) {
         kaSetField(result, 0, moment + "KStack", createLanguageStack(stacks.language));
+    }
     if (!stacks.c.empty()) {
         std::ostringstream text;
         Vantrel::System::utPrintCallStackToStream(stacks.c, text);

@@ -82,9 +82,10 @@ double tocClockVector() {
     const ArrayPtr global = getTicTocGlobal();
     if (!global || kaIsEmpty(global)) raiseCallTicFirst();
     if (!kaIsDouble(global) || kaIsComplex(global) || kaIsSparse(global) || !kaIsVector2D(global) ||
-        kaGetN(global) < now.size())
+        kaGetN(global) < now.size()) {
         kaErrMsgIdAndTxt("KORVEX:toc:badTictocGlobal",
                          "Global TICTOC must be a vector returned by CLOCK.");
+    }
 
     const auto start = kaElements<double>(global);
     return (dayNumber(now) - dayNumber(start)) * 86400 + (now[3] - start[3]) * 3600 +
@@ -94,10 +95,11 @@ double tocClockVector() {
 // ---- The stopwatch ------------------------------------------------------------------------------
 
 void tic() {
-    if (mode == TicTocMode::ClockVector)
+    if (mode == TicTocMode::ClockVector) {
         putTicTocGlobal(ArrayPtr(createRow(utWallClock())));
-    else
+    } else {
         storeStart(readCounter());
+    }
 }
 
 double toc() {
@@ -108,8 +110,9 @@ double toc() {
 }
 
 double toc(const kaArray* start) {
-    if (kaGetClassID(start) != ClassId::Uint64 || !kaIsScalar(start))
+    if (kaGetClassID(start) != ClassId::Uint64 || !kaIsScalar(start)) {
         kaErrMsgIdAndTxt("KORVEX:toc:wrongTocArgument", "Argument to TOC must be a uint64 scalar.");
+    }
     return secondsSince(kaElements<std::uint64_t>(start)[0]);
 }
 
@@ -170,19 +173,21 @@ void bnCpuTimeFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray*[]) {
 
 void bnTicFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray*[]) {
     checkCounts(nlhs, nrhs, {.maxOut = 1});
-    if (nlhs == 1)
+    if (nlhs == 1) {
         plhs[0] = kaCreateScalar(readCounter());
-    else
+    } else {
         tic();
+    }
 }
 
 void bnTocFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
     checkCounts(nlhs, nrhs, {.maxOut = 1, .maxIn = 1});
     const double elapsed = nrhs == 1 ? toc(prhs[0]) : toc();
-    if (nlhs == 1)
+    if (nlhs == 1) {
         plhs[0] = kaCreateDoubleScalar(elapsed);
-    else if (mode == TicTocMode::CpuCounter)
+    } else if (mode == TicTocMode::CpuCounter) {
         utPrintf(svXlate("Elapsed time is %.9f seconds.\n"), elapsed);
-    else
+    } else {
         utPrintf(svXlate("Elapsed time is %f seconds.\n"), elapsed);
+    }
 }

@@ -43,8 +43,9 @@ void oldTicTocFeature(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]
     checkCounts(nlhs, nrhs, {.maxOut = 1, .maxIn = 2});
     const TicTocMode previous = ticTocMode();
     if (nrhs > 0) setTicTocMode(chosenMode(argumentsOf(nrhs, prhs)));
-    if (nrhs == 0 || nlhs == 1)
+    if (nrhs == 0 || nlhs == 1) {
         plhs[0] = kaCreateString(ticTocModeNames[static_cast<std::size_t>(previous)]);
+    }
 }
 
 // ---- timing -------------------------------------------------------------------------------------
@@ -132,12 +133,13 @@ std::string formatTimingValue(double value) {
 
 template <class Number>
 void deliverReading(int nlhs, kaArray* plhs[], Number value, const char* format) {
-    if (nlhs == 1)
+    if (nlhs == 1) {
         plhs[0] = kaCreateScalar(value);
-    else if constexpr (std::floating_point<Number>)
+    } else if constexpr (std::floating_point<Number>) {
         utPrintf(svXlate(format), formatTimingValue(value).c_str());
-    else
+    } else {
         utPrintf(svXlate(format), value);
+    }
 }
 
 bool holds(const kaArray* argument, ClassId id) {
@@ -156,8 +158,9 @@ void timingFeature(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
     }
 
     const std::string word = wordArgument(prhs[0], wrongInput, "Second argument must be a string");
-    if (nrhs == 2 && !holds(prhs[1], ClassId::Double))
+    if (nrhs == 2 && !holds(prhs[1], ClassId::Double)) {
         kaErrMsgIdAndTxt(wrongInput, "Third argument must be a double");
+    }
     const Parameter parameter = nrhs == 2 ? Parameter(kaGetScalar(prhs[1])) : std::nullopt;
 
     const TimingQuery* query = std::ranges::find(timingQueries, word, &TimingQuery::word);

@@ -143,8 +143,9 @@ void Regexp_Builtin_Ctx::evaluate_script(const RE_Evaluation_IO& script,
             inAssignInWS(inGetCurrentWS(), utf16_to_lcp(names[i]),
                          ArrayPtr(kaCreateString_UTF16(values[i])));
         }
-        if (!inEvalCmd(utf16_to_lcp(script)))
+        if (!inEvalCmd(utf16_to_lcp(script))) {
             failEvaluation(kaGetLastErrIdAndMsgAndStack().message);
+        }
     });
 }
 

@@ -44,8 +44,9 @@ Positions findAll(std::span<const T> text, std::span<const T> pattern) {
         while (matched > 0 && pattern[matched] != next) matched = borders[matched];
         return matched + (pattern[matched] == next);
     };
-    for (std::size_t i = 1; i < pattern.size(); ++i)
+    for (std::size_t i = 1; i < pattern.size(); ++i) {
         borders[i + 1] = extend(borders[i], pattern[i]);
+    }
 
     std::size_t matched = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

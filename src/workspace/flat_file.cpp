@@ -14,8 +14,9 @@ enum class ByteKind : std::uint8_t { Value, Separator, LineEnd, Comment };
 const std::array<ByteKind, 256>& byteKinds() {
     static const auto table = [] {
         std::array<ByteKind, 256> kinds{};
-        for (char32_t c = 0; c < 0x80; ++c)
+        for (char32_t c = 0; c < 0x80; ++c) {
             if (vlu_isspace(c) || c == ',' || c == ';') kinds[c] = ByteKind::Separator;
+        }
         kinds['\r'] = kinds['\n'] = ByteKind::LineEnd;
         kinds['%'] = ByteKind::Comment;
         return kinds;
@@ -112,11 +113,12 @@ private:
 
     void endLine() override {
         if (columns_ == 0) columns_ = tokens();
-        if (columns_ != tokens())
+        if (columns_ != tokens()) {
             kaErrMsgIdAndTxt("KORVEX:load:numColumnsNotSame",
                              "Number of columns on line %zu of ASCII file %s\n"
                              "must be the same as previous lines.",
                              rows(), name());
+        }
     }
 
     std::size_t columns_ = 0;
@@ -157,22 +159,24 @@ private:
         requireUnchanged(rows() < first_.rows() && tokens() < first_.columns());
         const std::string_view value(buffer_.data(), length());
         const std::optional<double> number = numberIn(value);
-        if (!number)
+        if (!number) {
             kaErrMsgIdAndTxt("KORVEX:load:unknownText",
                              "Unknown text on line number %zu of ASCII file %s\n\"%s\".",
                              rows() + 1, name(), std::string(value).c_str());
+        }
         data_[tokens() * first_.rows() + rows()] = *number;
     }
 
     void endLine() override { requireUnchanged(tokens() == first_.columns()); }
 
     void requireUnchanged(bool unchanged) const {
-        if (!unchanged)
+        if (!unchanged) {
             kaErrMsgIdAndTxt("KORVEX:load:FileIsGrowing",
                              "File %s is currently in use by another process or thread. You should "
                              "be able to load once the other process or thread has released the "
                              "file.",
                              name());
+        }
     }
 
     const FlatFileAnalyzer& first_;

@@ -10,8 +10,9 @@
 #include "workspace/options.h"
 
 void ILoadFile::closeChecked() {
-    if (!close())
+    if (!close()) {
         kaErrMsgIdAndTxt("KORVEX:load:errorClosingFile", "Error closing file %s.", name_.c_str());
+    }
 }
 
 void cantReadFile(const std::string& name) {
@@ -81,8 +82,9 @@ std::unique_ptr<ILoadFile> makeLoader(const std::string& fileName, const LoadArg
     if (fileName == stdioName) return makeLoadStdinWKD();
     auto [stream, fullName, error] = openForReading(fileName, arguments.format);
     if (arguments.format == FileFormat::Wkd ||
-        (arguments.format == FileFormat::Unspecified && hasWkdExtension(fullName)))
+        (arguments.format == FileFormat::Unspecified && hasWkdExtension(fullName))) {
         return makeLoadWKD(std::move(fullName));
+    }
     return makeLoadAscii(std::move(stream), std::move(fullName), arguments.typedName);
 }
 

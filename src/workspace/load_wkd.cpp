@@ -18,12 +18,13 @@ void warnTooLarge(const wkdVariable& variable) {
 }
 
 void warnOfUnknownClasses(const wkdVariable& variable) {
-    for (const std::string& className : variable.unknownClasses)
+    for (const std::string& className : variable.unknownClasses) {
         kaWarningMsgIdAndTxt("KORVEX:load:cannotInstantiateLoadedVariable",
                              "Variable '%s' originally saved as a %s cannot be instantiated as an "
                              "object and will be read in as a %s.",
                              variable.name.c_str(), className.c_str(),
                              kaClassIdToName(ClassId::Struct));
+    }
 }
 
 void warnNotFound(const Request& request) {
@@ -52,22 +53,26 @@ public:
 
     void open() override {
         file_ = wkdOpen(name(), "r");
-        if (!file_)
+        if (!file_) {
             kaErrMsgIdAndTxt("KORVEX:load:notBinaryFile",
                              "Unable to read WKD-file %s: not a binary WKD-file.\n"
                              "Try LOAD -ASCII to read as text.",
                              name().c_str());
+        }
     }
 
     void read(const NameFilter& filter, LoadDestination& destination) override {
         const wkdDirectory directory = wkdGetDir(*file_);
-        if (!directory.complete)
+        if (!directory.complete) {
             kaErrMsgIdAndTxt("KORVEX:load:unableToReadWkdFile",
                              "Unable to read WKD-file %s\n\nFile may be corrupt.", name().c_str());
+        }
 
-        for (const wkdVariableInfo& entry : directory.variables)
-            if (filter.nameMatches(entry.name))
+        for (const wkdVariableInfo& entry : directory.variables) {
+            if (filter.nameMatches(entry.name)) {
                 loadOneVariable(wkdGetVariable(*file_, entry.name), destination);
+            }
+        }
 
         for (const Request& request : filter.requests()) {
             const auto matches = [&](const auto& entry) { return request.matches(entry.name); };
@@ -98,9 +103,10 @@ public:
     void open() override {
         acknowledge("flushed_stdout\nack load stdio\n");
         file_ = wkdCreateWKDFile(stdin, "r");
-        if (!file_)
+        if (!file_) {
             kaErrMsgIdAndTxt("KORVEX:load:unableToReadWkdFileFromStdio",
                              "Unable to read WKD from STDIO.  Unknown error.");
+        }
     }
 
     void read(const NameFilter& filter, LoadDestination& destination) override {

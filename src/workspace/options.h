@@ -11,7 +11,8 @@ enum class FileFormat { Ascii, Wkd, Unspecified };
 
 /// The word of an option, in lower case: what follows a dash, or a slash that begins no path.
 inline std::optional<std::string> optionWord(std::string_view argument) {
-    if (argument.starts_with('-') || argument.rfind('/') == 0)
+    if (argument.starts_with('-') || argument.rfind('/') == 0) {
         return utLowerCase(argument.substr(1));
+    }
     return std::nullopt;
 }

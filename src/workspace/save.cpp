@@ -32,9 +32,11 @@ WkdVersion preferredVersion() {
         if (*format == "Sv6") return WkdVersion::V6;
         return *format == "Sv7.3" ? WkdVersion::V73 : WkdVersion::V7;
     }
-    for (const char* key : {"SaveWkdfileCompressed", "SaveWkdfileAsUnicode"})
-        if (const auto value = svGetPref(key))
+    for (const char* key : {"SaveWkdfileCompressed", "SaveWkdfileAsUnicode"}) {
+        if (const auto value = svGetPref(key)) {
             return *value == "Bfalse" ? WkdVersion::V6 : WkdVersion::V7;
+        }
+    }
     return WkdVersion::V7;
 }
 
@@ -86,9 +88,10 @@ private:
         } else if (word == "regexp") {
             regexp_ = true;
         } else if (word == "struct" || word == "fromstruct") {
-            if (source_)
+            if (source_) {
                 kaErrMsgIdAndTxt("KORVEX:save:StructSourcesAreExclusive",
                                  "Saving from multiple structures is not supported.");
+            }
             word == "struct" ? takeStructName() : takeStructValue();
         } else {
             takeVersion(word);
@@ -98,34 +101,38 @@ private:
     void takeVersion(std::string_view word) {
         const auto found = std::ranges::find(versionNames, word, &VersionName::word);
         if (found == versionNames.end()) kaErrMsg(HostMessage::InvalidOption);
-        if (version_ && version_ != found->version)
+        if (version_ && version_ != found->version) {
             kaErrMsgIdAndTxt("KORVEX:save:VersionsAreExclusive",
                              "The -V%g option may not be used in combination with the -V%g option.",
                              numberOf(*version_), numberOf(found->version));
+        }
         version_ = found->version;
     }
 
     void takeStructName() {
         const kaArray* argument = takeArgument();
-        if (!argument)
+        if (!argument) {
             kaErrMsgIdAndTxt(
                 "KORVEX:save:missingStructArg",
                 "The -STRUCT option must be followed by the name of a scalar structure variable.");
+        }
         const auto name = kaArray2String(argument);
         const kaArray* record = name ? inGetNameInSymbolTable(*name) : nullptr;
-        if (!isScalarStruct(record))
+        if (!isScalarStruct(record)) {
             kaErrMsgIdAndTxt(
                 "KORVEX:save:structArgNotScalarStruct",
                 "The argument to -STRUCT must be the name of a scalar structure variable.");
+        }
         source_ = std::make_unique<StructSource>(record, *name);
     }
 
     void takeStructValue() {
         const kaArray* record = takeArgument();
-        if (!isScalarStruct(record))
+        if (!isScalarStruct(record)) {
             kaErrMsgIdAndTxt(
                 "KORVEX:save:missingStructArg",
                 "The -FROMSTRUCT option must be followed by a scalar structure variable.");
+        }
         source_ = std::make_unique<StructSource>(record, "Unnamed Struct");
     }
 

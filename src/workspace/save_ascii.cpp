@@ -25,10 +25,11 @@ using FieldBuffer = std::array<char, doubleFormat.width + 1>;
 std::string_view formatField(double number, FieldFormat format, bool tab, FieldBuffer& field) {
     FieldBuffer digits;
     std::string_view text = std::isnan(number) ? "NaN" : number < 0 ? "-Inf" : "Inf";
-    if (std::isfinite(number))
+    if (std::isfinite(number)) {
         text = {digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), number,
                                              std::chars_format::scientific, format.decimals)
                                    .ptr};
+    }
     field.fill(' ');
     std::ranges::copy(text, &field[format.width - text.size()]);
     field[format.width] = '\t';
@@ -51,10 +52,11 @@ bool checkWritable(const kaArray* value, const char* name) {
                              name);
         return false;
     }
-    if (kaIsComplex(value))
+    if (kaIsComplex(value)) {
         kaWarningMsgIdAndTxt("KORVEX:save:imaginaryDataIgnoredForAsciiFile",
                              "Imaginary part of complex variable '%s' not saved to ASCII file.",
                              name);
+    }
     return true;
 }
 
@@ -71,8 +73,9 @@ public:
     void write(const NameFilter& filter, const SaveSource& source) override {
         std::setlocale(LC_NUMERIC, "C");
         if (filter.requests().empty()) writeMatching(filter, source);
-        for (const Request& request : filter.requests())
+        for (const Request& request : filter.requests()) {
             writeMatching(NameFilter({request.text}, request.regexp), source);
+        }
     }
 
 private:
@@ -93,8 +96,9 @@ private:
         const std::size_t rows = kaGetM(matrix);
         FieldBuffer field;
         for (std::size_t row = 0; row < rows; ++row) {
-            for (std::size_t i = row; i < data.size(); i += rows)
+            for (std::size_t i = row; i < data.size(); i += rows) {
                 put(formatField(data[i], format_, tabs_, field));
+            }
             put("\n");
         }
     }

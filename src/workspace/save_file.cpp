@@ -10,8 +10,9 @@ namespace {
 
 std::unique_ptr<ISaveFile> makeSaver(const std::string& fileName, const SaveOptions& options) {
     const std::string target = fileName.empty() ? defaultFileName : fileName;
-    if (target == stdioName)
+    if (target == stdioName) {
         return makeSaveStdioWKD(defaultSaveLevel() == 1 ? WkdVersion::V4 : options.version);
+    }
     if (options.format == FileFormat::Ascii) return makeSaveAscii(fileName, target, options);
     if (options.format == FileFormat::Wkd) return makeSaveWKD(fileName, target, options);
     return makeSaveWKD(fileName, ioAddFilenameExt(target, wkdExtension), options);
@@ -47,9 +48,10 @@ ioFile ISaveFile::openFile() {
 }
 
 void ISaveFile::closeChecked() {
-    if (!close())
+    if (!close()) {
         kaErrMsgIdAndTxt("KORVEX:save:errorClosingFile", "Error closing file %s.",
                          fullName_.c_str());
+    }
 }
 
 void cantWriteFile(const std::string& name) {

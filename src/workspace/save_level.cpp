@@ -26,15 +26,18 @@ KORVEX_EXPORT void inSetDefaultSaveLevel(const char* mode, int level) {
 static void bnSetDefaultSaveLevelFcn(int nlhs, kaArray*[], int nrhs, const kaArray* prhs[]) {
     checkCounts(nlhs, nrhs, {.minIn = 2, .maxIn = 2});
     const int level = kaGetScalarInt(prhs[1]);
-    if (level != 1 && level != 2)
+    if (level != 1 && level != 2) {
         kaErrMsgIdAndTxt("KORVEX:DefaultSave:InvalidWKDFileLevel",
                          "Invalid WKD-file level (must be 1 or 2)");
+    }
     const auto mode = kaArray2String(prhs[0]);
-    if (!mode)
+    if (!mode) {
         kaErrMsgIdAndTxt("KORVEX:DefaultSave:SaveModeMustBeString",
                          "Second argument must be a string specifying save mode");
-    if (*mode != stdioName)
+    }
+    if (*mode != stdioName) {
         kaErrMsgIdAndTxt("KORVEX:DefaultSave:InvalidSaveMode", "Save mode must be 'stdio'");
+    }
     inSetDefaultSaveLevel(mode->c_str(), level);
     utPrintf(
         "Default WKD-file level for SAVE in %s mode set to level %d \n(KORVEX %d compatible).\n",

@@ -67,18 +67,20 @@ public:
     void open() override {
         openFile();  // Only for its errors and the full name.
         file_ = wkdOpen(fullName(), wkdOpenMode(version_, append_));
-        if (!file_)
+        if (!file_) {
             kaErrMsgIdAndTxt("KORVEX:save:unableToWriteToWkdFile",
                              "Unable to write to WKD-file %s\n\nFile may be corrupt.",
                              fullName().c_str());
+        }
         if (append_) version_ = versionWithin(wkdGetFileType(*file_), version_);
     }
 
     void write(const NameFilter& filter, const SaveSource& source) override {
         // A variable of a nested function hides one of the same name further out.
         std::unordered_set<std::string> written;
-        for (const auto& [name, value] : source.collect(filter))
+        for (const auto& [name, value] : source.collect(filter)) {
             if (written.insert(name).second) writeVariable(name, value);
+        }
     }
 
 protected:
@@ -87,12 +89,13 @@ protected:
 
 private:
     void writeVariable(const std::string& name, const kaArray* value) {
-        if (version_ != WkdVersion::V73 && needsLargeFile(value))
+        if (version_ != WkdVersion::V73 && needsLargeFile(value)) {
             return kaWarningMsgIdAndTxt(
                 "KORVEX:save:sizeTooBigForWKDFile",
                 "Variable '%s' cannot be saved to a WKD-file whose version is older than 7.3.\n"
                 "To save this variable, use the -v7.3 switch.\nSkipping...",
                 name.c_str());
+        }
 
         const bool global = kaGetVariableKind(value) == VariableKind::Global;
         switch ((global ? wkdPutVariableAsGlobal : wkdPutVariable)(*file_, name, value)) {
@@ -120,9 +123,10 @@ public:
         ioFlush();
         std::puts("start_binary");
         file_ = wkdCreateWKDFile(stdout, wkdVersionMode(version_));
-        if (!file_)
+        if (!file_) {
             kaErrMsgIdAndTxt("KORVEX:save:unableToReadWkdFileFromStdio",
                              "Unable to read WKD from STDIO.  Unknown error.");
+        }
     }
 
     void write(const NameFilter& filter, const SaveSource& source) override {

@@ -42,10 +42,11 @@ std::string findClassText(const StoredVariable& variable) {
 
 std::vector<double> sizeFromDimensions(const wkdShape& shape) {
     std::vector<double> size;
-    for (const std::size_t dimension : shape.dimensions)
+    for (const std::size_t dimension : shape.dimensions) {
         size.push_back(dimension < kaGetMaxNumberOfElements()
                            ? static_cast<double>(dimension)
                            : std::numeric_limits<double>::infinity());
+    }
     return size;
 }
 

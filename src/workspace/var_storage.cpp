@@ -10,23 +10,27 @@
 namespace {
 
 wkdHandle openListedFile(const std::string& fileName) {
-    if (fileName.empty())
+    if (fileName.empty()) {
         kaErrMsgIdAndTxt("KORVEX:whos:fileNameIsEmpy", "File name wasn't provided.");
+    }
     const std::string extended = ioAddFilenameExt(fileName, wkdExtension);
     const bool isFolder = ioIsFolder(extended);
     const auto found = !isFolder && ioIsFileReadable(extended)
                            ? extended
                            : findDataFile(fileName, /*mustBeReadable=*/false);
-    if (!found)
+    if (!found) {
         kaErrMsgIdAndTxt("KORVEX:whos:fileIsNotThere", "Could not find %s.", extended.c_str());
+    }
 
     if (wkdHandle file = wkdOpen(*found, "r")) return file;
-    if (errno == EACCES)
+    if (errno == EACCES) {
         kaErrMsgIdAndTxt("KORVEX:whos:permissionDenied", "Could not open %s. Permission denied.",
                          extended.c_str());
-    if (isFolder)
+    }
+    if (isFolder) {
         kaErrMsgIdAndTxt("KORVEX:whos:isADirectory", "Could not open %s. It is a directory.",
                          fileName.c_str());
+    }
     kaErrMsgIdAndTxt("KORVEX:whos:notValidWkdFile", "Could not open %s as a valid WKD-file.",
                      extended.c_str());
 }
@@ -35,11 +39,12 @@ wkdHandle openListedFile(const std::string& fileName) {
 
 std::vector<StoredVariable> VarTypeMemory::variables() {
     std::vector<StoredVariable> found;
-    for (const auto& [name, value, nestingFunction, level] : inGetSeqVarPtrs(workspace_))
+    for (const auto& [name, value, nestingFunction, level] : inGetSeqVarPtrs(workspace_)) {
         found.push_back({.identity = {name, nestingFunction, level},
                          .kind = kaGetVariableKind(value),
                          .shape = wkdShapeOf(value),
                          .value = ArrayPtr(kaCreateSharedDataCopy(value))});
+    }
     return found;
 }
 
@@ -61,9 +66,10 @@ std::vector<StoredVariable> VarTypeFile::variables() {
                              .savedBytes = entry.bytes});
         }
     }
-    if (!directory.complete)
+    if (!directory.complete) {
         kaWarningMsgIdAndTxt(
             "KORVEX:whos:UnableToRead",
             "Unable to read some of the variables due to unknown WKD-file error.\n");
+    }
     return found;
 }

@@ -104,8 +104,9 @@ class WhoVarQuery final : public BaseVarQuery {
         utPuts(svXlate("\nYour variables are:\n"));
         for (std::size_t row = 0; row < rows; ++row) {
             utPuts("\n");
-            for (std::size_t i = row; i < names_.size(); i += rows)
+            for (std::size_t i = row; i < names_.size(); i += rows) {
                 utPrintf("%-*s", static_cast<int>(width), names_[i].c_str());
+            }
         }
         utPuts("\n\n");
     }

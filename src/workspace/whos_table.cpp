@@ -41,8 +41,9 @@ Row makeRow(const WhosVar& record) {
 
 Widths widthsOf(std::span<const Row> rows) {
     Widths widths{};
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    }
     return widths;
 }
 
@@ -74,8 +75,9 @@ void printWhosTable(std::span<const WhosVar> records) {
 
     const bool grouped = records.front().level > 1;
     std::size_t lineWidth = heading.size();
-    for (const WhosVar& record : records)
+    for (const WhosVar& record : records) {
         lineWidth = makeNestingLine(record.nestingFunction, lineWidth).size();
+    }
 
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (grouped && (i == 0 || records[i].level != records[i - 1].level)) {

@@ -21,8 +21,9 @@ protected:
     }
 
     std::string recycleFolder() const {
-        for (const auto& entry : fs::directory_iterator(folder() / "t m'p"))
+        for (const auto& entry : fs::directory_iterator(folder() / "t m'p")) {
             if (!entry.is_symlink()) return entry.path();
+        }
         return "none";
     }
 };

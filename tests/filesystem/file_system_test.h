@@ -31,10 +31,11 @@ protected:
     /// Each file holds its own name. A name that ends in a slash is a folder.
     void create(const Names& names) const {
         for (const std::string& name : names) {
-            if (name.ends_with('/'))
+            if (name.ends_with('/')) {
                 fs::create_directories(folder() / name);
-            else
+            } else {
                 writeFile(name, name);
+            }
         }
     }
 
@@ -47,10 +48,11 @@ protected:
         Names names;
         for (const auto& entry : fs::recursive_directory_iterator(folder() / root)) {
             const std::string name = entry.path().lexically_relative(folder() / root);
-            if (!is_directory(entry.symlink_status()))
+            if (!is_directory(entry.symlink_status())) {
                 names.insert(name);
-            else if (fs::is_empty(entry))
+            } else if (fs::is_empty(entry)) {
                 names.insert(name + '/');
+            }
         }
         return names;
     }

@@ -27,8 +27,9 @@ TEST_F(CodeAnalysis, TheAnalyserFindsFaultsAndNothingElse) {
     };
     for (const auto& [source, expected] : cases) {
         std::string found;
-        for (const KLINT_MESS& finding : KLINT::klint_text("lib/f.k", source))
+        for (const KLINT_MESS& finding : KLINT::klint_text("lib/f.k", source)) {
             found += finding.id + "@" + std::to_string(finding.lines[0]) + " ";
+        }
         EXPECT_EQ(found, expected) << source;
     }
 }

@@ -41,8 +41,9 @@ protected:
     }
 
     void expectHelp(std::initializer_list<std::pair<std::string, std::string>> cases) {
-        for (const auto& [arguments, text] : cases)
+        for (const auto& [arguments, text] : cases) {
             EXPECT_EQ(textOf("help(" + arguments + ")"), text) << arguments;
+        }
     }
 
 private:

@@ -41,8 +41,9 @@ TEST_F(Type, DbtypePrintsRangesOfLines) {
         {"self", prints("\n2     dbtype 2\n\n")},
         {"dbtype 2", prints("")},
     });
-    for (const std::string range : {"0", "3:2", "2:", ":2", "2x"})
+    for (const std::string range : {"0", "3:2", "2:", ":2", "2x"}) {
         expectCases({{"dbtype('f', '" + range + "')", raises("KORVEX:invalidOption")}});
+    }
 }
 
 }  // namespace

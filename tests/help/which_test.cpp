@@ -152,8 +152,9 @@ TEST_F(Which, ExistTellsTheKindOfAName) {
         {":", "0  0 0 0 0 0"},
         {"/dev/null", "0  0 0 0 0 0"},
     };
-    for (const auto& [name, codes] : cases)
+    for (const auto& [name, codes] : cases) {
         expectCases({{"n = '" + name + "'; " + everyQuestion, "[" + codes + "]"}});
+    }
     ASSERT_FALSE(kpSetCWDName("here"));
     expectCases({
         {"[exist('a', 'dir') exist('here', 'dir')]", "[7 0]"},

@@ -45,9 +45,10 @@ TEST_F(Clocks, EveryModeMeasuresSeconds) {
         run("u = tic; overhead = feature('timing', 'overhead_tictoc'); a = toc; b = toc(t);");
         const std::chrono::duration<double> outer = std::chrono::steady_clock::now() - start;
 
-        for (const char* elapsed : {"a", "b"})
+        for (const char* elapsed : {"a", "b"}) {
             EXPECT_THAT(numberOf(elapsed),
                         testing::AllOf(testing::Gt(0.018), testing::Lt(outer.count() * 1.1)));
+        }
         expectCases({
             {"class(t)", "'uint64'"},
             {"r = feature('timing', 'resolution_tictoc'); r > 0 && r < 0.1 && overhead > 0",

@@ -29,8 +29,9 @@ TEST_F(Counters, MtocAddsUpTheBlocksSinceMtic) {
     EXPECT_EQ(figure("NumAllocs"), 2);
     EXPECT_EQ(figure("NumFrees"), 1);
     EXPECT_NEAR(figure("TotalAllocated"), 1600, 48);
-    for (const char* name : {"TotalFreed", "LargestAllocated", "Peak"})
+    for (const char* name : {"TotalFreed", "LargestAllocated", "Peak"}) {
         EXPECT_NEAR(figure(name), 1000, 24) << name;
+    }
     expectCases({{"x = zeros(50); m = feature('mtoc'); m.NumAllocs", "uint64(0)"}});
 }
 

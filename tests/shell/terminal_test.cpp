@@ -35,8 +35,9 @@ protected:
         while (screen_.find(text) == screen_.npos) {
             pollfd output{.fd = master_.get(), .events = POLLIN};
             char byte = 0;
-            if (poll(&output, 1, 30'000) != 1 || read(master_.get(), &byte, 1) != 1)
+            if (poll(&output, 1, 30'000) != 1 || read(master_.get(), &byte, 1) != 1) {
                 return testing::AssertionFailure() << "the screen shows only: " << screen_;
+            }
             screen_ += byte;
         }
         screen_.clear();

@@ -36,8 +36,9 @@ void describeElements(std::ostream& out, const kaArray* value) {
 void describe(std::ostream& out, const kaArray* valueOrNull) {
     const kaArray* value = kaOrEmpty(valueOrNull);
     const char* separator = "";
-    for (const std::size_t size : kaGetDimensions(value))
+    for (const std::size_t size : kaGetDimensions(value)) {
         out << std::exchange(separator, "x") << size;
+    }
     out << (kaIsSparse(value) ? " sparse " : " ") << kaGetClassName(value) << " (";
     if (kaIsChar(value)) {
         out << testing::PrintToString(kaArrayToStdString(value).substr(0, 2000));
@@ -70,8 +71,9 @@ bool same(const kaArray* first, const kaArray* second) {
         if (kaGetFieldNames(a) != kaGetFieldNames(b)) return false;
         for (std::size_t field = 0; field < kaGetNumberOfFields(a); ++field) {
             for (std::size_t i = 0; i < kaGetNumberOfElements(a); ++i) {
-                if (!same(kaGetFieldByNumber(a, i, field), kaGetFieldByNumber(b, i, field)))
+                if (!same(kaGetFieldByNumber(a, i, field), kaGetFieldByNumber(b, i, field))) {
                     return false;
+                }
             }
         }
         return true;

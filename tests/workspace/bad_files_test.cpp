@@ -92,8 +92,9 @@ TEST_F(BadFiles, RightChecksumsDoNotExcuseABadHead) {
         file(variable("x", counts({doubleClass, 0, 1, 1}), raw(1.0))),
         file(variable("x", counts({doubleClass, 0, 1ull << 60, 1, 1}), raw(1.0))),
     };
-    for (std::size_t i = 0; i < files.size(); ++i)
+    for (std::size_t i = 0; i < files.size(); ++i) {
         EXPECT_EQ(loadErrorOf(files[i]), "KORVEX:load:unableToReadWkdFile") << i;
+    }
 }
 
 TEST_F(BadFiles, RightChecksumsDoNotExcuseBadContents) {
@@ -129,8 +130,9 @@ TEST_F(BadFiles, RightChecksumsDoNotExcuseBadContents) {
         handle("@() 1; ran = 1"),
         handle("error('ran')"),
     };
-    for (std::size_t i = 0; i < records.size(); ++i)
+    for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(loadErrorOf(file(records[i])), "KORVEX:load:cantReadFile") << i;
+    }
 }
 
 TEST_F(BadFiles, SkipsAVariableThatNoArrayCanHold) {

@@ -218,8 +218,9 @@ TEST_F(LoadSave, SurvivesEachFailedAllocation) {
 
 TEST_F(LoadSave, OtherLibrariesCanSaveTheWorkspace) {
     for (const char* name : {"inSetDefaultSaveLevel", "init_registerSetDefaultSaveLevel",
-                             "registerSetDefaultSaveLevel"})
+                             "registerSetDefaultSaveLevel"}) {
         EXPECT_TRUE(librarySymbol(name)) << name;
+    }
 
     run("a = {1};");
     reinterpret_cast<void (*)(const char*)>(librarySymbol("inSaveCurrentWorkspace"))("dump");

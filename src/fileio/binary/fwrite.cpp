@@ -174,8 +174,9 @@ private:
             const auto* values = reinterpret_cast<const T*>(piece.bytes.data());
             const std::size_t count = piece.count();
             std::size_t written = 0;
-            while (written < count && carry_.putBits(fieldOf(values[written]), unitBits_))
+            while (written < count && carry_.putBits(fieldOf(values[written]), unitBits_)) {
                 ++written;
+            }
             return written;
         });
     }

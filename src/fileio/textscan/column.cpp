@@ -114,8 +114,9 @@ ArrayPtr TextscanColumn::takeCharacters() const {
     ArrayPtr matrix(kaCreateUninitNumericArray({rows_, width_}, ClassId::Char));
     const auto target = kaWritableElements<char16_t>(matrix.get());
     for (std::size_t row = 0; row < rows_; ++row) {
-        for (std::size_t i = 0; i < width_; ++i)
+        for (std::size_t i = 0; i < width_; ++i) {
             target[i * rows_ + row] = characters_[row * width_ + i];
+        }
     }
     return matrix;
 }

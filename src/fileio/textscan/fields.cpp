@@ -62,8 +62,9 @@ Textscan::Status Textscan::readQuoted(const TextscanItem& item, TextscanColumn* 
     while (const Utf8Char c = source_.charAt(0)) {
         const bool closes = inQuotes && c.code == '"' && source_.byteAt(1) != '"';
         if (!closes) {
-            if (characters == widthOf(item) || (!inQuotes && layout_.stringEnds().contains(c)))
+            if (characters == widthOf(item) || (!inQuotes && layout_.stringEnds().contains(c))) {
                 break;
+            }
             unquoted_ += source_.peekChars(c.size);
             ++characters;
         }
@@ -100,8 +101,9 @@ Textscan::Status Textscan::readNumber(const TextscanItem& item, TextscanColumn* 
 
     const NumberSyntax syntax{widthOf(item), item.precision, exponentLetters_};
     const ScannedNumber first = peekNumber(source_, syntax);
-    if (first.size == 0)
+    if (first.size == 0) {
         return matchTreatAsEmpty() ? store({options_.emptyValue}) : Status::Mismatch;
+    }
     source_.skip(first.size);
     if (isImaginaryUnit(source_.byteAt(0))) {
         source_.skip(1);

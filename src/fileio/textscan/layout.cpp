@@ -43,8 +43,9 @@ void TextLayout::reconcile(const std::string& endOfLine) {
     }
 
     filler_ = whiteSpace_ - delimiters_;
-    if (options_.whiteSpace && !options_.delimiter.starts_with(' '))
+    if (options_.whiteSpace && !options_.delimiter.starts_with(' ')) {
         filler_ = filler_ + CharSet(" ");
+    }
     if (!whiteSpace_.empty()) stringFiller_ = filler_;
     if (!delimiterIsLineEnd) rowFiller_ = lineEnds_ - delimiters_;
     if (!delimiters_.empty() && !whiteSpace_.empty()) indentation_ = blanks - delimiters_;

@@ -18,8 +18,9 @@ std::string getString(const kaArray* argument, const std::string& name) {
 class Parameters {
 public:
     explicit Parameters(Arguments pairs) : rest_(pairs.begin(), pairs.end()) {
-        if (rest_.size() % 2 != 0)
+        if (rest_.size() % 2 != 0) {
             raise("UnpairedParamsValues", "Param/value pairs must come in pairs.");
+        }
     }
 
     /// The value of the first pair with that name, or null.
@@ -62,8 +63,9 @@ void readNumericOptions(Parameters& parameters, TextscanOptions& options) {
     options.headerLines = static_cast<std::size_t>(lines);
 
     const int columns = parameters.takeInteger("headercolumns", "Header columns").value_or(0);
-    if (columns < 0)
+    if (columns < 0) {
         raise("LookforAndGetHeaderColumns", "Headercolumns must be a positive integer.");
+    }
     options.headerColumns = static_cast<std::size_t>(columns);
 
     if (const auto size = parameters.takeInteger("bufsize", "Buffer size")) {
@@ -124,8 +126,9 @@ bool isNumber(std::string_view text) {
 std::vector<std::string> readTreatAsEmpty(const kaArray* value) {
     if (kaIsChar(value)) {
         const std::string text = kaArrayToStdString(value);
-        if (isNumber(text))
+        if (isNumber(text)) {
             raise("NumericInTreatAsEmpty", "TreatAsEmpty strings cannot be numeric.");
+        }
         return {text};
     }
     if (!kaIsCell(value)) {
@@ -155,8 +158,9 @@ TextscanOptions parseOptions(Arguments pairs) {
         options.treatAsEmpty = readTreatAsEmpty(texts);
     }
     if (const kaArray* value = parameters.take("emptyvalue")) {
-        if (!isRealNumericScalar(value))
+        if (!isRealNumericScalar(value)) {
             raise("NotNumericScalar", "Empty Value must be a numeric scalar.");
+        }
         options.emptyValue = kaGetScalar(value);
     }
     parameters.refuseTheRest();

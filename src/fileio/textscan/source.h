@@ -71,8 +71,9 @@ protected:
 private:
     bool inWindow(std::size_t size) const { return size <= static_cast<std::size_t>(end_ - next_); }
     bool has(std::size_t size) {
-        if (inWindow(size)) [[likely]]
-            return true;
+        if (inWindow(size)) {
+            [[likely]] return true;
+        }
         refill(size);
         return inWindow(size);
     }
