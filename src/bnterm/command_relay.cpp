@@ -71,13 +71,20 @@ struct DirectOutput {
     }
 };
 
+/// The console's rows and columns, with the pixels of the user's terminal if there is one.
+winsize windowSize() {
+    winsize size{};
+    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
+    size.ws_row = checkedInteger<std::uint16_t>(ioGetNumWindowRows());
+    size.ws_col = checkedInteger<std::uint16_t>(ioGetNumWindowColumns());
+    return size;
+}
+
 ShellRequest requestFor(std::string_view command, bool keyboard) {
-    ShellRequest request{
-        .command = command,
-        .folder = kpGetCWDName(),
-        .windowSize = {.ws_row = checkedInteger<std::uint16_t>(ioGetNumWindowRows()),
-                       .ws_col = checkedInteger<std::uint16_t>(ioGetNumWindowColumns())},
-        .terminalSettings = keyboard ? svGetPristineTTY() : nullptr};
+    ShellRequest request{.command = command,
+                         .folder = kpGetCWDName(),
+                         .windowSize = windowSize(),
+                         .terminalSettings = keyboard ? svGetPristineTTY() : nullptr};
     if (request.folder.empty()) {
         kaErrMsgIdAndTxt("KORVEX:bang:NoCurrentFolder",
                          "The command was not run, because the current folder cannot be found. "
@@ -124,7 +131,10 @@ private:
     /// False once the command has ended.
     bool relayOnce() {
         const Ready ready = waitForTraffic();
-        if (ready.output) shellDebugPrintf("BANG: %s %i bytes from pty.\n", "Read", passOutput());
+        if (ready.output) {
+            const int count = passOutput();
+            shellDebugPrintf("BANG: %s %i bytes from pty.\n", "Read", count);
+        }
         if (takesKeys()) passTypeAhead();
         if (ready.status) return false;
         if (ready.keyboard) readKey();

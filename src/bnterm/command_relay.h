@@ -13,9 +13,11 @@ struct OutputUse {
     bool echo;
 };
 
+using ShellOutputBuffer = HostVector<char>;
+
 struct CommandResult {
     int status = 0;  ///< A wait status, or -1.
-    HostVector<char> output;
+    ShellOutputBuffer output;
 };
 
 /// Runs a command in the current folder until it ends. The user's terminal and the host are as

@@ -10,21 +10,37 @@ constexpr std::size_t stackDepth = 16;
 /// The frames of the capture itself, of the hook and of the allocator.
 constexpr std::size_t ownFrames = 4;
 
-bnMemSizer chooseMemSizer() {
+struct SystemMemSizer final : bnMemSizer {
+    std::size_t blockSize(void* block) const noexcept override { return malloc_usable_size(block); }
+};
+
+struct CacheMemSizer final : bnMemSizer {
+    std::size_t blockSize(void*) const noexcept override { return 0; }
+};
+
+struct VlMemSizer final : bnMemSizer {
+    std::size_t blockSize(void* block) const noexcept override { return utGetBlockSize(block); }
+};
+
+/// The host answers for its debugging manager through the same call.
+using DebugMemSizer = VlMemSizer;
+
+std::unique_ptr<const bnMemSizer> chooseMemSizer() {
     const std::string_view manager = utGetMemMgrConfig().name;
-    if (manager == "system") return malloc_usable_size;
-    if (manager == "cache") return [](void*) noexcept { return std::size_t{0}; };
-    return utGetBlockSize;
+    if (manager == "system") return std::make_unique<SystemMemSizer>();
+    if (manager == "debug") return std::make_unique<DebugMemSizer>();
+    if (manager == "cache") return std::make_unique<CacheMemSizer>();
+    return std::make_unique<VlMemSizer>();
 }
 
 }  // namespace
 
-bnMemTicTocCounter::bnMemTicTocCounter() : sizer_(chooseMemSizer()) {}
-
-bool bnMemTicTocCounter::probeMemSizer() const {
+bool probeMemSizer() {
     HostVector<std::byte> block(16);
-    return sizer_(block.data()) != 0;
+    return chooseMemSizer()->blockSize(block.data()) != 0;
 }
+
+bnMemTicTocCounter::bnMemTicTocCounter() : sizer_(chooseMemSizer()) {}
 
 void bnMemTicTocCounter::start(StackChoice atPeak, StackChoice atLargest) {
     stats_ = {};
@@ -40,7 +56,7 @@ MemTicTocStats bnMemTicTocCounter::stop() noexcept {
 
 void bnMemTicTocCounter::noteAllocation(void* block) noexcept {
     if (capturing_) return;
-    const std::uint64_t size = block ? sizer_(block) : 0;
+    const std::uint64_t size = block ? sizer_->blockSize(block) : 0;
     ++stats_.allocations;
     stats_.totalAllocated += size;
     if (size > stats_.largestAllocated) {
@@ -57,7 +73,7 @@ void bnMemTicTocCounter::noteAllocation(void* block) noexcept {
 void bnMemTicTocCounter::noteRelease(void* block) noexcept {
     if (capturing_) return;
     ++stats_.releases;
-    stats_.totalFreed += block ? sizer_(block) : 0;
+    stats_.totalFreed += block ? sizer_->blockSize(block) : 0;
 }
 
 void bnMemTicTocCounter::capture(StackChoice choice, CapturedStacks& stacks) noexcept {

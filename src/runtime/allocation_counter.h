@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "korvex/interpreter.h"
@@ -30,17 +31,22 @@ struct MemTicTocStats {
     CapturedStacks atLargest;
 };
 
-/// The size of a block of the host heap; 0 when that is unknown.
-using bnMemSizer = std::size_t (*)(void* block) noexcept;
+/// Measures blocks of the host heap in the way of one memory manager.
+class bnMemSizer {
+public:
+    virtual ~bnMemSizer() = default;
+    /// 0 when the size is unknown.
+    virtual std::size_t blockSize(void* block) const noexcept = 0;
+};
+
+/// Whether the host's memory manager tells the sizes of its blocks.
+bool probeMemSizer();
 
 class bnMemTicTocCounter final : public utMemAllocatorHook {
 public:
     bnMemTicTocCounter();
     bnMemTicTocCounter(const bnMemTicTocCounter&) = delete;
     ~bnMemTicTocCounter() override { stop(); }
-
-    /// Whether the host's memory manager tells the sizes of its blocks.
-    bool probeMemSizer() const;
 
     /// Counts from zero, also when it was counting already.
     void start(StackChoice atPeak, StackChoice atLargest);
@@ -53,7 +59,7 @@ public:
 private:
     void capture(StackChoice choice, CapturedStacks& stacks) noexcept;
 
-    bnMemSizer sizer_;
+    std::unique_ptr<const bnMemSizer> sizer_;
     bool installed_ = false;
     bool capturing_ = false;
     StackChoice atPeak_;

@@ -1,4 +1,4 @@
-// The features "mtic" and "mtoc", which measure the heap between two points, and memory.
+// The features "mtic" and "mtoc", which measure the heap between two points.
 #include <bitset>
 #include <sstream>
 
@@ -19,7 +19,7 @@ KORVEX_EXPORT_OBJECT(MemTicTocRegistration, RegMemTicToc)
 namespace {
 
 void requireBlockSizes(const char* feature) {
-    if (!counter->probeMemSizer()) {
+    if (!probeMemSizer()) {
         kaErrMsgIdAndTxt("KORVEX:memtictoc:unsupported",
                          "%s is not supported with the current memory manager.", feature);
     }
@@ -85,11 +85,4 @@ MemTicTocRegistration::MemTicTocRegistration() {
 void registerAllocationCounters() {
     init_counter(1);
     init_RegMemTicToc(1);
-}
-
-/// Its figures are those of an address space with fixed limits, which Linux does not report.
-void bnMemoryFcn(int nlhs, kaArray*[], int nrhs, const kaArray*[]) {
-    checkCounts(nlhs, nrhs, {.maxOut = 2});
-    kaErrMsgIdAndTxt("KORVEX:memory:unsupported",
-                     "Function MEMORY is not available on this platform.");
 }
