@@ -43,6 +43,7 @@ public:
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         if (!apply(raw)) terminal.reportFailed("tcsetattr");
+        typedBefore_ = waitingKeys();
     }
     RawKeyboard(const RawKeyboard&) = delete;
     ~RawKeyboard() {
@@ -50,12 +51,35 @@ public:
         svIOSetupLineProtocol();
     }
 
+    /// Gives keys that came too late for the command the meaning that they have at the prompt.
+    /// Without this, Ctrl-C could not end a loop of quick commands.
+    void handOverLateKeys() const {
+        const int waiting = waitingKeys();
+        if (waiting == 0 || waiting == typedBefore_) return;
+        std::string keys(static_cast<std::size_t>(waiting), '\0');
+        keys.resize(std::max<ssize_t>(read(STDIN_FILENO, keys.data(), keys.size()), 0));
+
+        if ((saved_.c_lflag & ISIG) && keys.find(saved_.c_cc[VINTR]) != keys.npos) {
+            while (ioGetTypeAheadCount() > 0) ioGetTypeAheadChar();  // As a terminal drops it.
+            utInterruptState::SetInterruptPending(true);
+        } else {
+            for (const char key : keys) ioAddTypeAheadChar(key == '\r' ? '\n' : key);
+        }
+    }
+
 private:
+    static int waitingKeys() {
+        int count = 0;
+        ioctl(STDIN_FILENO, FIONREAD, &count);
+        return count;
+    }
+
     static bool apply(const termios& modes) {
         return retryInterrupted([&] { return tcsetattr(STDIN_FILENO, TCSADRAIN, &modes); }) == 0;
     }
 
     termios saved_{};
+    int typedBefore_ = 0;
 };
 
 /// Lets output reach the user unpaged and at once, while it lives.
@@ -135,8 +159,12 @@ private:
             const int count = passOutput();
             shellDebugPrintf("BANG: %s %i bytes from pty.\n", "Read", count);
         }
-        if (takesKeys()) passTypeAhead();
         if (ready.status) return false;
+        if (!forwarding_ && keyboard_ && (ready.keyboard || ioGetTypeAheadCount() > 0)) {
+            pauseBeforeFirstKey();
+            return true;
+        }
+        if (takesKeys()) passTypeAhead();
         if (ready.keyboard) readKey();
         return true;
     }
@@ -199,14 +227,13 @@ private:
     }
 
     /// A quick command ends during this pause, and so leaves what was typed to the prompt.
-    void pauseBeforeFirstKey() const {
+    void pauseBeforeFirstKey() {
+        forwarding_ = true;
         pollfd status{.fd = helper_.statusDescriptor(), .events = POLLIN};
         poll(&status, 1, firstKeyMilliseconds);
     }
 
     void readKey() {
-        if (!std::exchange(forwarding_, true)) return pauseBeforeFirstKey();
-
         char key = 0;
         const ssize_t count = read(STDIN_FILENO, &key, 1);
         if (count == 1) {
@@ -275,7 +302,9 @@ CommandResult relayCommand(ShellHelper& helper, std::string_view command, Output
     ioFlush();  // The command may read what was printed, or take long.
     helper.submit(requestFor(command, keyboard));
     try {
-        return Relay(helper, use, keyboard).run();
+        CommandResult result = Relay(helper, use, keyboard).run();
+        if (raw) raw->handOverLateKeys();
+        return result;
     } catch (...) {
         // The command may still run, and its output and status would pass for the next one's.
         helper.abandon();

@@ -49,6 +49,16 @@ protected:
         waitid(P_PID, static_cast<id_t>(process_), &ending, WEXITED | WNOWAIT);
     }
 
+    /// Korvex sees the keys only after its command, which reads the pipe `go`, has ended.
+    void typeTooLate(std::string_view keys) {
+        siginfo_t stop{};
+        kill(process_, SIGSTOP);
+        waitid(P_PID, static_cast<id_t>(process_), &stop, WSTOPPED);
+        type(keys);
+        run("s = system('echo >go; sleep 0.3');");
+        kill(process_, SIGCONT);
+    }
+
     bool editsLines() const {
         termios modes{};
         return tcgetattr(master_.get(), &modes) == 0 && (modes.c_lflag & ICANON);
@@ -90,6 +100,20 @@ TEST_F(Terminal, KeysThatACommandLeftUnreadReachThePrompt) {
     ASSERT_TRUE(shows(">> "));
     type(" + 1)\r");
     EXPECT_TRUE(shows("<x 12>"));
+}
+
+TEST_F(Terminal, KeysThatComeTooLateForACommandActAsAtThePrompt) {
+    run("s = system('mkfifo go');");
+    const std::string command = "s = system('echo $((6 * 7)); read x <go');";
+    type("while true, " + command + " end\n");
+    ASSERT_TRUE(shows("42"));
+    typeTooLate("\003");
+    ASSERT_TRUE(shows(">> "));
+
+    type(command + " [s, o] = system('printf x');\n");
+    ASSERT_TRUE(shows("42"));
+    typeTooLate("fprintf('<%s>', o(end))\r");
+    EXPECT_TRUE(shows("<x>"));
 }
 
 TEST_F(Terminal, AnErrorLeavesTheModesAsTheyWere) {
