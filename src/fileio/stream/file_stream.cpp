@@ -69,6 +69,8 @@ std::size_t fileStream::readFromSystem(char* target, std::size_t bytes) {
 }
 
 void fileStream::underflow(std::size_t atLeast) {
+    // A word, or the white space before it, may be as endless as the device that it comes from.
+    utLongjmpIfInterruptPending();
     if (!flush()) return;
 
     // What is unread moves to the front, behind the bytes that may yet be given back.
