@@ -1,5 +1,6 @@
 #include <string>
 
+#include "support/harness.h"
 #include "support/k_test.h"
 
 namespace korvex::test {
@@ -45,6 +46,7 @@ TEST_F(Scan, ReadsTextAndSets) {
         {"sscanf('-a-b', '%[a-]')", "'-a-'"},
         {"sscanf('a^-b', '%[-a^]')", "'a^-'"},
         {"sscanf('y^z]', '%[^]x]')", "'y^z'"},
+        {"sscanf('zdkfx', '%[zc-da-kj-f]')", "'zdkf'"},
         {"sscanf('key=12', '%*[^=]=%[0-9]')", "'12'"},
     });
 }
@@ -108,6 +110,18 @@ TEST_F(Scan, FscanfGoesOnWhereItStopped) {
         {"f = fopen('new.txt', 'w'); fscanf(f, '%s'); ferror(f)",
          "'Is the file open for reading? . . .'"},
     });
+}
+
+TEST_F(Scan, FscanfCanBeInterruptedWithinOneDirective) {
+    writeFile("word.txt", std::string(100'000, 'a'));
+    const ArrayPtr file = Builtin("fopen")({textArray("word.txt")});
+    const ArrayPtr once(kaCreateDoubleScalar(1));
+
+    const utInterruptMode mode(utInterruptMode::Enabled);
+    utInterruptState::SetInterruptPending(true);
+    EXPECT_THROW(Builtin("fscanf")({file, textArray("%s"), once}),
+                 Vantrel::System::InterruptException);
+    utInterruptState::SetInterruptPending(false);
 }
 
 TEST_F(Scan, ReadsBackWhatFprintfWroteAcrossManyBuffers) {

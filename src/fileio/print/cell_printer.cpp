@@ -46,7 +46,7 @@ IoStatus CellPrinter::printCell() {
 void CellPrinter::printPieces() {
     utLongjmpIfInterruptPending();
     for (const auto& piece : format_.pieces()) {
-        piece->print(output_, source_);
+        piece->printPiece(output_, source_);
         if (iSuffix_ && piece->consumesArgument()) output_.writeAscii("i");
     }
 }

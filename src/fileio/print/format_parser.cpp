@@ -107,7 +107,8 @@ void PrintFormatParser::setNumberingMode(NumberingMode mode) {
 }
 
 bool PrintFormatParser::endsLeftAligned() const {
-    return lastLeftAligned_ && std::ranges::all_of(trailingText_, vlu_isbreakablespace);
+    return lastLeftAligned_ && !pieces_.empty() &&
+           std::ranges::all_of(trailingText_, vlu_isbreakablespace);
 }
 
 }  // namespace Vantrel::FileIO

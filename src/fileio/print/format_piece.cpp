@@ -63,7 +63,7 @@ public:
     explicit foutFormatPieceForLiterals(std::u16string_view text) : text_(text) {}
 
     bool consumesArgument() const override { return false; }
-    void print(TcodnStream& output, printfArgumentSource&) const override {
+    void printPiece(TcodnStream& output, printfArgumentSource&) const override {
         FieldWriter(output).writeText(text_);
     }
 
@@ -78,22 +78,22 @@ public:
 
     bool consumesArgument() const final { return true; }
 
-    void print(TcodnStream& output, printfArgumentSource& source) const final {
+    void printPiece(TcodnStream& output, printfArgumentSource& source) const final {
         const std::int64_t width = resolve(spec_.width, widthValidator, source);
         const std::int64_t precision = resolve(spec_.precision, precisionValidator, source);
         if (spec_.position != 0) source.selectArgument(spec_.position);
 
         const bool hasPrecision = spec_.precision.kind != FieldKind::None && precision >= 0;
-        printNext({.output = output,
-                   .width = static_cast<std::size_t>(std::abs(width)),
-                   .left = spec_.flags.left || width < 0,
-                   .precision = hasPrecision ? Precision(precision) : std::nullopt,
-                   .precisionMagnitude = static_cast<std::size_t>(std::abs(precision))},
-                  source);
+        print({.output = output,
+               .width = static_cast<std::size_t>(std::abs(width)),
+               .left = spec_.flags.left || width < 0,
+               .precision = hasPrecision ? Precision(precision) : std::nullopt,
+               .precisionMagnitude = static_cast<std::size_t>(std::abs(precision))},
+              source);
     }
 
 protected:
-    virtual void printNext(const Field& field, printfArgumentSource& source) const = 0;
+    virtual void print(const Field& field, printfArgumentSource& source) const = 0;
 
     /// True for an empty argument, which prints nothing at all. Having none left is a failure.
     static bool skipEmpty(printfArgumentSource& source) {
@@ -103,16 +103,20 @@ protected:
         return true;
     }
 
-    /// Hands the next value to `print` if T holds it exactly, and prints any other as %e would.
+    /// Hands the next value to `printExact` if T holds it exactly, and prints any other as %e
+    /// would.
     template <std::integral T>
-    void printAs(const Field& field, printfArgumentSource& source, auto print) const {
+    void printAs(const Field& field, printfArgumentSource& source, auto printExact) const {
         if (skipEmpty(source)) return;
         const bool isCharacter = source.holdsUnreadChars();
         const double value = source.nextDouble();
-        if (isCharacter) return print(static_cast<T>(static_cast<char16_t>(value)));
-        if (holdsExactly<T>(value)) return print(static_cast<T>(value));
+        if (isCharacter) return printExact(static_cast<T>(static_cast<char16_t>(value)));
+        if (holdsExactly<T>(value)) return printExact(static_cast<T>(value));
         printFloat(field, value, 'e');
     }
+
+    /// A precision overrules the flag '0'.
+    bool zeroFillsInteger(const Field& field) const { return spec_.flags.zero && !field.precision; }
 
     void printFloat(const Field& field, double value, char letter) const {
         if (!std::isfinite(value)) return printNonFinite(field, value);
@@ -139,24 +143,34 @@ private:
 class foutFormatPieceForEFG final : public ConversionPiece {
     using ConversionPiece::ConversionPiece;
 
-    void printNext(const Field& field, printfArgumentSource& source) const override {
+    void print(const Field& field, printfArgumentSource& source) const override {
         if (!skipEmpty(source)) printFloat(field, source.nextDouble(), spec_.letter);
     }
 };
 
-/// %d and %i for a signed T; %o, %u and %x for an unsigned one.
-template <std::integral T>
-class foutFormatPieceForOUXDI final : public ConversionPiece {
+template <std::signed_integral T>
+class foutFormatPieceForDI final : public ConversionPiece {
     using ConversionPiece::ConversionPiece;
 
-    void printNext(const Field& field, printfArgumentSource& source) const override {
+    void print(const Field& field, printfArgumentSource& source) const override {
+        printAs<T>(field, source, [&](T value) {
+            NumberFormatter formatter(spec_.flags);
+            field.writer().writeNumber(formatter.formatSigned(value, field.precision),
+                                       zeroFillsInteger(field));
+        });
+    }
+};
+
+template <std::unsigned_integral T>
+class foutFormatPieceForOUX final : public ConversionPiece {
+    using ConversionPiece::ConversionPiece;
+
+    void print(const Field& field, printfArgumentSource& source) const override {
         printAs<T>(field, source, [&](T value) {
             NumberFormatter formatter(spec_.flags);
             field.writer().writeNumber(
-                std::is_signed_v<T>
-                    ? formatter.formatSigned(value, field.precision)
-                    : formatter.formatUnsigned(value, spec_.letter, field.precision),
-                spec_.flags.zero && !field.precision);
+                formatter.formatUnsigned(value, spec_.letter, field.precision),
+                zeroFillsInteger(field));
         });
     }
 };
@@ -164,7 +178,7 @@ class foutFormatPieceForOUXDI final : public ConversionPiece {
 class foutFormatPieceForC final : public ConversionPiece {
     using ConversionPiece::ConversionPiece;
 
-    void printNext(const Field& field, printfArgumentSource& source) const override {
+    void print(const Field& field, printfArgumentSource& source) const override {
         printAs<char16_t>(field, source, [&](char16_t unit) { printText(field, {&unit, 1}); });
     }
 };
@@ -172,7 +186,7 @@ class foutFormatPieceForC final : public ConversionPiece {
 class foutFormatPieceForS final : public ConversionPiece {
     using ConversionPiece::ConversionPiece;
 
-    void printNext(const Field& field, printfArgumentSource& source) const override {
+    void print(const Field& field, printfArgumentSource& source) const override {
         if (source.holdsNonCharacter()) return printFloat(field, source.nextDouble(), 'e');
 
         const bool isText = source.holdsText();
@@ -191,7 +205,7 @@ template <class Bits, class Float>
 class foutFormatPieceForOUXbt final : public ConversionPiece {
     using ConversionPiece::ConversionPiece;
 
-    void printNext(const Field& field, printfArgumentSource& source) const override {
+    void print(const Field& field, printfArgumentSource& source) const override {
         if (skipEmpty(source)) return;
 
         NumberFormatter formatter({});
@@ -228,12 +242,12 @@ std::unique_ptr<foutFormatPiece> create(const foutPieceSpec& spec) {
 }
 
 constexpr PieceKind pieceKinds[] = {
-    {"di", ModifierCode::None, create<foutFormatPieceForOUXDI<std::int32_t>>},
-    {"di", ModifierCode::Short, create<foutFormatPieceForOUXDI<std::int16_t>>},
-    {"di", ModifierCode::Long, create<foutFormatPieceForOUXDI<std::int64_t>>},
-    {"ouxX", ModifierCode::None, create<foutFormatPieceForOUXDI<std::uint32_t>>},
-    {"ouxX", ModifierCode::Short, create<foutFormatPieceForOUXDI<std::uint16_t>>},
-    {"ouxX", ModifierCode::Long, create<foutFormatPieceForOUXDI<std::uint64_t>>},
+    {"di", ModifierCode::None, create<foutFormatPieceForDI<std::int32_t>>},
+    {"di", ModifierCode::Short, create<foutFormatPieceForDI<std::int16_t>>},
+    {"di", ModifierCode::Long, create<foutFormatPieceForDI<std::int64_t>>},
+    {"ouxX", ModifierCode::None, create<foutFormatPieceForOUX<std::uint32_t>>},
+    {"ouxX", ModifierCode::Short, create<foutFormatPieceForOUX<std::uint16_t>>},
+    {"ouxX", ModifierCode::Long, create<foutFormatPieceForOUX<std::uint64_t>>},
     {"ouxX", ModifierCode::SingleBits, create<foutFormatPieceForOUXbt<std::uint32_t, float>>},
     {"ouxX", ModifierCode::DoubleBits, create<foutFormatPieceForOUXbt<std::uint64_t, double>>},
     {"eEfgG", ModifierCode::None, create<foutFormatPieceForEFG>},

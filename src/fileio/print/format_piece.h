@@ -51,7 +51,7 @@ public:
 
     virtual bool consumesArgument() const = 0;
     /// Throws `PrintFailure` when a value is missing or unfit, or the stream fails.
-    virtual void print(TcodnStream& output, printfArgumentSource& source) const = 0;
+    virtual void printPiece(TcodnStream& output, printfArgumentSource& source) const = 0;
 };
 
 /// The text must outlive the piece.

@@ -39,6 +39,27 @@ std::u16string translatedFormat(const kaArray* format) {
     return std::u16string(kaGetChars(format));
 }
 
+void makeSprintfResult(int nlhs, kaArray* plhs[], std::u16string_view format, Arguments values) {
+    outputStringStream output;
+    const IoStatus status = printDriver(format, "KORVEX:sprintf:").run(output, values);
+    plhs[0] = output.takeBuffer();
+    if (nlhs > 1) plhs[1] = kaCreateString(ioErrorMessage(status));
+}
+
+void makeSprintfcResult(int nlhs, kaArray* plhs[], std::u16string_view format,
+                        const kaArray* matrix, bool iSuffix) {
+    const PrintFormatParser parser(format, {"KORVEX:sprintfc:", iSuffix});
+    if (parser.numberingMode() == NumberingMode::Numbered) {
+        kaErrMsgIdAndTxt("KORVEX:sprintfc:invalidFormatType",
+                         "Numbered argument format conversions are not supported for sprintfc");
+    }
+
+    CellPrinter printer(parser, matrix, iSuffix);
+    plhs[0] = printer.printCells();
+    if (nlhs > 1) plhs[1] = kaCreateString(ioErrorMessage(printer.status()));
+    if (nlhs > 2) plhs[2] = kaCreateLogicalScalar(parser.endsLeftAligned());
+}
+
 }  // namespace
 
 std::uint64_t vlAbsFile::fprintf(std::u16string format, Arguments values) {
@@ -86,17 +107,13 @@ void bnSprintfFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
 
     std::u16string format = translatedFormat(prhs[0]);
     processEscapes(format);
-    outputStringStream output;
-    const IoStatus status = printDriver(format, "KORVEX:sprintf:").run(output, values);
-    plhs[0] = output.takeBuffer();
-    if (nlhs > 1) plhs[1] = kaCreateString(ioErrorMessage(status));
+    makeSprintfResult(nlhs, plhs, format, values);
 }
 
 void bnSprintfcFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
-    constexpr std::string_view idPrefix = "KORVEX:sprintfc:";
     checkCounts(nlhs, nrhs, {.maxOut = 3, .minIn = 2, .maxIn = 3});
     checkFormat(prhs[0]);
-    checkValues({prhs + 1, 1}, idPrefix);
+    checkValues({prhs + 1, 1}, "KORVEX:sprintfc:");
     if (nrhs > 2 && !kaIsLogical(prhs[2])) {
         kaErrMsgIdAndTxt("KORVEX:sprintfc:invalidInputType",
                          "Third argument to sprintfc must be a logical");
@@ -105,16 +122,5 @@ void bnSprintfcFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
 
     std::u16string format = translatedFormat(prhs[0]);
     processEscapes(format);
-    const PrintFormatParser parser(format, {idPrefix, iSuffix});
-    if (parser.numberingMode() == NumberingMode::Numbered) {
-        kaErrMsgIdAndTxt("KORVEX:sprintfc:invalidFormatType",
-                         "Numbered argument format conversions are not supported for sprintfc");
-    }
-
-    CellPrinter printer(parser, prhs[1], iSuffix);
-    plhs[0] = printer.printCells();
-    if (nlhs > 1) plhs[1] = kaCreateString(ioErrorMessage(printer.status()));
-    if (nlhs > 2) {
-        plhs[2] = kaCreateLogicalScalar(!parser.pieces().empty() && parser.endsLeftAligned());
-    }
+    makeSprintfcResult(nlhs, plhs, format, prhs[1], iSuffix);
 }

@@ -15,7 +15,7 @@ IoStatus printDriver::run(TcodnStream& output, Arguments values) const {
 IoStatus printDriver::printAll(TcodnStream& output, printfArgumentSource&& source) const {
     do {
         utLongjmpIfInterruptPending();
-        for (const auto& piece : parser_.pieces()) piece->print(output, source);
+        for (const auto& piece : parser_.pieces()) piece->printPiece(output, source);
         if (parser_.status() != IoStatus::Ok) break;
         if (parser_.numberingMode() == NumberingMode::None && source.hasMore()) {
             source.skipEmptyArgument();

@@ -1,5 +1,7 @@
 #include "fileio/scan/scan_format.h"
 
+#include <algorithm>
+
 #include "korvex/ascii.h"
 
 #include "fileio/stream/escapes.h"
@@ -23,14 +25,21 @@ SUB_FORMAT sizeModifier(std::u16string_view& rest) {
     return takePrefix(rest, u"l") ? SUB_FORMAT::Long : SUB_FORMAT::None;
 }
 
+/// False for a width below 1.
+bool starAndWidth(std::u16string_view& rest, finPieceSpec& spec) {
+    spec.suppress = takePrefix(rest, u"*");
+    const auto [width, length] = parseDecimal(rest);
+    if (length == 0) return true;
+    if (width < 1) return false;
+    spec.item.width = static_cast<std::size_t>(width);
+    rest.remove_prefix(length);
+    return true;
+}
+
 /// After the '%'.
 ScanPiece directivePiece(std::u16string_view& rest, std::size_t percentSigns) {
-    finPieceSpec spec{.item = {.percentSigns = percentSigns}, .suppress = takePrefix(rest, u"*")};
-    if (const auto width = parseDecimal(rest); width.length > 0) {
-        if (width.value < 1) return nullptr;
-        spec.item.width = static_cast<std::size_t>(width.value);
-        rest.remove_prefix(width.length);
-    }
+    finPieceSpec spec{.item = {.percentSigns = percentSigns}};
+    if (!starAndWidth(rest, spec)) return nullptr;
     if (takePrefix(rest, u"[")) return charSetPiece(rest, spec);
 
     const SUB_FORMAT modifier = sizeModifier(rest);

@@ -1,9 +1,8 @@
 #include "fileio/scan/scan_piece.h"
 
-#include <algorithm>
 #include <cstdint>
 
-#include <unicode/utf16.h>
+#include "fileio/scan/scan_set.h"
 
 namespace Vantrel::FileIO {
 namespace {
@@ -147,46 +146,18 @@ class finFormatPieceC final : public TextPiece {
     }
 };
 
-/// A range may be written from either end. A '-' that comes first or last is a member.
 class finFormatPieceCMATCH final : public TextPiece {
 public:
     finFormatPieceCMATCH(std::u16string_view set, const finPieceSpec& spec)
-        : TextPiece(spec), negated_(set.starts_with(u'^')) {
-        if (negated_) set.remove_prefix(1);
-        while (!set.empty()) {
-            const char32_t first = takeCodePoint(set);
-            char32_t last = first;
-            if (set.size() > 1 && set.front() == u'-') {
-                set.remove_prefix(1);
-                last = takeCodePoint(set);
-            }
-            ranges_.push_back({std::min(first, last), std::max(first, last)});
-        }
-    }
+        : TextPiece(spec), set_(set) {}
 
 private:
-    struct Range {
-        char32_t low, high;
-    };
-
-    static char32_t takeCodePoint(std::u16string_view& text) {
-        std::size_t length = 0;
-        char32_t c = 0;
-        U16_NEXT(text, length, text.size(), c);
-        text.remove_prefix(length);
-        return c;
-    }
-
     bool readText(TcodnStream& source, OutputBuffer& chars) const override {
-        const auto accepts = [this](char32_t c) {
-            const auto holdsIt = [c](Range range) { return range.low <= c && c <= range.high; };
-            return std::ranges::any_of(ranges_, holdsIt) != negated_;
-        };
+        const auto accepts = [this](char32_t c) { return set_.accepts(c); };
         return source.readCharsWhile(chars, spec_.item.width, accepts) > 0 || failToMatch(source);
     }
 
-    bool negated_;
-    HostVector<Range> ranges_;
+    ScanSet set_;
 };
 
 }  // namespace
