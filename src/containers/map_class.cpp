@@ -85,8 +85,7 @@ void DictionaryWrapper::loadFromStruct(const kaArray* saved) {
     const auto [keys, values, uniformity] = readSavedForm(saved);
     if (kaIsEmpty(keys)) {
         // The types are inferred from the entries, so without any they are those of a new Map.
-        const bool uniform = kaIsLogicalScalarTrue(uniformity);
-        return install(createDictionary(ClassId::Char, uniform ? ClassId::Char : ClassId::Unknown));
+        return install(createDefaultDictionary(kaIsLogicalScalarTrue(uniformity)));
     }
     const ArrayPtr parameter(kaCreateString("UniformValues"));
     const std::array<const kaArray*, 4> inputs{keys, values, parameter, uniformity};

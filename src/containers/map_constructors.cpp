@@ -29,8 +29,7 @@ public:
 
 private:
     std::unique_ptr<IDictionary> build(InputSlots inputs) const override {
-        const bool uniform = uniformValuesParameter(inputs).value_or(false);
-        return createDictionary(ClassId::Char, uniform ? ClassId::Char : ClassId::Unknown);
+        return createDefaultDictionary(uniformValuesParameter(inputs).value_or(false));
     }
 };
 

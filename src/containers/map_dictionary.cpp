@@ -45,6 +45,7 @@ public:
 
     void copyTo(IDictionary& target) const final {
         for (const auto& [key, value] : entries_) {
+            utLongjmpIfInterruptPending();
             target.insert(ArrayPtr(arrayFromValue(key)), ArrayPtr(retrieve(value)));
         }
     }

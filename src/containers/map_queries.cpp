@@ -12,7 +12,10 @@ namespace {
 void forEachKey(const kaArray* keys, auto visit) {
     if (!kaIsCell(keys)) return visit(0, keys);
     const std::size_t count = kaGetNumberOfElements(keys);
-    for (std::size_t i = 0; i < count; ++i) visit(i, cellElementOrEmpty(keys, i));
+    for (std::size_t i = 0; i < count; ++i) {
+        utLongjmpIfInterruptPending();
+        visit(i, cellElementOrEmpty(keys, i));
+    }
 }
 
 double countOf(InputSlots inputs) {

@@ -84,7 +84,7 @@ struct InferredClasses {
     ClassId valueClass;
 };
 
-InferredClasses parseMapArguments(oxs::InputSlots inputs) {
+InferredClasses parseMapArguments(MapConstructorArgs inputs) {
     const ClassId keyClass = inferKeyClass(inputs[0]);
     const std::optional<bool> uniform = uniformValuesParameter(inputs.subspan(2));
     if (uniform == false) return {keyClass, noClass};
@@ -108,9 +108,13 @@ std::optional<bool> uniformValuesParameter(oxs::InputSlots parameters) {
     return std::nullopt;
 }
 
-std::unique_ptr<IDictionary> createDictionary(oxs::InputSlots inputs) {
+std::unique_ptr<IDictionary> createDictionary(MapConstructorArgs inputs) {
     const auto [keyClass, valueClass] = parseMapArguments(inputs);
     return createDictionary(keyClass, valueClass);
+}
+
+std::unique_ptr<IDictionary> createDefaultDictionary(bool uniformValues) {
+    return createDictionary(ClassId::Char, uniformValues ? ClassId::Char : noClass);
 }
 
 void insertPairs(IDictionary& dictionary, const kaArray* keys, const kaArray* values) {
@@ -120,6 +124,7 @@ void insertPairs(IDictionary& dictionary, const kaArray* keys, const kaArray* va
                          "The number of keys and values must be the same.");
     }
     for (std::size_t i = 0; i < count; ++i) {
+        utLongjmpIfInterruptPending();
         dictionary.insert(cellElementOrEmpty(keys, i), cellElementOrEmpty(values, i));
     }
 }

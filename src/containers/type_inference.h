@@ -14,9 +14,14 @@ namespace Vantrel::KClassLibrary::KContainers {
 /// are none, or, after a warning, when they name another parameter.
 std::optional<bool> uniformValuesParameter(oxs::InputSlots parameters);
 
-/// An empty dictionary for the inputs of a constructor: the keys, the values, and perhaps the name
-/// and value of a parameter.
-std::unique_ptr<IDictionary> createDictionary(oxs::InputSlots inputs);
+/// The keys, the values, and perhaps the name and value of a parameter.
+using MapConstructorArgs = oxs::InputSlots;
+
+/// An empty dictionary of the types that these call for.
+std::unique_ptr<IDictionary> createDictionary(MapConstructorArgs inputs);
+
+/// The dictionary of a Map that was given no entries: its keys are text, and so are uniform values.
+std::unique_ptr<IDictionary> createDefaultDictionary(bool uniformValues);
 
 /// Inserts the elements of two cells, pair by pair.
 void insertPairs(IDictionary& dictionary, const kaArray* keys, const kaArray* values);

@@ -1,5 +1,7 @@
-// What K cannot reach of the class system: saved forms and failing allocations.
+// What K cannot reach of the class system: saved forms, interrupts and failing allocations.
 #include <dlfcn.h>
+
+#include <array>
 
 #include <gmock/gmock.h>
 
@@ -118,6 +120,26 @@ TEST_F(ClassSystemTest, TheParserClassLastsFromInitializeToTerminate) {
     });
     call("KLInitialize_libvlbuiltins");
     expectCases({{"class(inputParser)", "'inputParser'"}});
+}
+
+TEST_F(ClassSystemTest, WorkOnManyEntriesCanBeInterrupted) {
+    const ArrayPtr map = valueOf("m = containers.Map({1, 2}, {3, 4}); m");
+    const ArrayPtr keys = valueOf("keys(m)");
+    const struct {
+        const char* function;
+        std::array<const kaArray*, 2> inputs;
+    } calls[] = {
+        {"containers.Map", {keys, keys}}, {"values", {map, keys}}, {"vertcat", {map, map}}};
+
+    const utInterruptMode mode(utInterruptMode::Enabled);
+    for (auto call : calls) {
+        kaArray* output = nullptr;
+        utInterruptState::SetInterruptPending(true);
+        EXPECT_THROW(inCallFcn(1, &output, 2, call.inputs.data(), call.function),
+                     Vantrel::System::InterruptException)
+            << call.function;
+    }
+    utInterruptState::SetInterruptPending(false);
 }
 
 TEST_F(ClassSystemTest, RunningOutOfMemoryLeavesAMapAsItWas) {
