@@ -312,6 +312,21 @@ private:
     std::unique_ptr<COSInstanceData> data_;
 };
 
+/// A constructor without inputs, which has an `Actor` prepare the new object's data.
+template <std::derived_from<COSInstanceData> Data, std::invocable<Data&> Actor>
+class COSConstructorCPP final : public COSMethodInfo {
+public:
+    explicit COSConstructorCPP(const COSClass& cls)
+        : COSMethodInfo(cls.info().getName(),
+                        COSMethodSignature().output(COSDataType(cls.name()))) {}
+
+    bool isFirstArgDispatch() const override { return false; }
+
+    void invoke(OutputSlots outputs, InputSlots) const override {
+        Actor()(static_cast<Data&>(static_cast<const COSObject&>(kaGetObject(outputs[0])).data()));
+    }
+};
+
 }  // namespace oxs
 
 /// The object that an array holds; null when it holds none of the class system.

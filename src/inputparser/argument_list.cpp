@@ -45,7 +45,7 @@ void serializable_argument_list::removeNames(std::span<const std::string> names)
 
 void serializable_argument_list::setCaseSensitive(bool caseSensitive) {
     if (caseSensitive == isCaseSensitive()) return;
-    NameMap<argument> reordered(records_.begin(), records_.end(), NameOrder{caseSensitive});
+    MultiMap reordered(records_.begin(), records_.end(), NameOrder{caseSensitive});
     if (reordered.size() != records_.size()) {
         kaErrMsgIdAndTxt("KORVEX:InputParser:CaseSensitiveSwitch",
                          "Bad switch of case sensitivity.");

@@ -21,6 +21,9 @@ struct argument {
 /// Raises an error unless the validator is a function handle.
 void checkValidator(const kaArray* validator);
 
+/// One map serves both rules of comparison.
+using MultiMap = NameMap<argument>;
+
 /// Arguments of all three kinds. No two have the same name; names are only ever matched whole.
 class serializable_argument_list {
 public:
@@ -40,5 +43,5 @@ public:
     ArrayPtr buildDefinitionStruct(std::span<const std::string> names) const;
 
 private:
-    NameMap<argument> records_;
+    MultiMap records_;
 };

@@ -49,6 +49,10 @@ bool ParseContext::expands(const kaArray* value) const {
 void argument_set::add(serializable_argument_list& arguments, argument record) {
     std::string name = record.name;
     arguments.add(std::move(record));
+    addName(std::move(name));
+}
+
+void argument_set::addName(std::string name) {
     if (!inIsValidName(name)) raiseNotAValidFieldName();
     names_.push_back(std::move(name));
 }

@@ -51,6 +51,7 @@ protected:
     [[noreturn]] void raiseBadStruct(const char* identifier, const char* format) const;
 
 private:
+    void addName(std::string name);
     virtual void checkStruct(const kaArray* definitions) const;
     /// For an argument without a validator.
     virtual ParseOutcome defaultValidation(const ParseContext& context, const std::string& name,

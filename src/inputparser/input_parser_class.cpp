@@ -100,14 +100,8 @@ struct CreateCopyMethodInfo final : oxs::COSMethodInfo {
     }
 };
 
-struct InputParserConstructor final : oxs::COSMethodInfo {
-    explicit InputParserConstructor(const oxs::COSClass& cls)
-        : COSMethodInfo(cls.name(), Signature().output(oxs::COSDataType(cls.name()))) {}
-
-    bool isFirstArgDispatch() const override { return false; }
-
-    void invoke(OutputSlots outputs, InputSlots) const override {
-        InputParserData& parser = *omGetInstanceData<InputParserData>(outputs[0]);
+struct InputParserActor {
+    void operator()(InputParserData& parser) const {
         parser.setStructExpand(true);
         parser.setCaseSensitive(false);
     }
@@ -163,7 +157,7 @@ void InputParserInfo::registerMembers(oxs::COSClass& cls) const {
     cls.addMethod(std::make_unique<addOptionalMethodInfo>());
     cls.addMethod(std::make_unique<addParamValueMethodInfo>());
     cls.addMethod(std::make_unique<parseMethodInfo>());
-    cls.addMethod(std::make_unique<InputParserConstructor>(cls));
+    cls.addMethod(std::make_unique<oxs::COSConstructorCPP<InputParserData, InputParserActor>>(cls));
 }
 
 std::unique_ptr<oxs::COSInstanceData> InputParserInfo::createInstance() const {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "korvex/ascii.h"
 #include "korvex/ka.h"
 
 /// An array that is kept from one call to the next. Copies share its data.
@@ -33,7 +34,7 @@ struct NameOrder {
 
     bool operator()(std::string_view a, std::string_view b) const {
         if (caseSensitive) return a < b;
-        const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+        const auto fold = [](char c) { return static_cast<unsigned char>(asciiLower(c)); };
         return std::ranges::lexicographical_compare(a, b, {}, fold, fold);
     }
 };

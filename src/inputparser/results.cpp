@@ -18,13 +18,21 @@ ArrayPtr NamedResults::getStruct() const {
     return ArrayPtr(kaCreateSharedDataCopy(built_));
 }
 
-void ResultsHolder::makeResultsObject(bool caseSensitive) {
-    current_ = {NamedResults(caseSensitive), NamedResults(caseSensitive), {}, keepUnmatched_};
+void NameSequence::remove(const std::string& name) {
+    const auto [first, last] = places_.equal_range(name);
+    if (first != last) places_.erase(first);
 }
 
-void ResultsHolder::removeUsingDefault(const std::string& name) {
-    auto& names = current_.usingDefaults;
-    if (const auto found = std::ranges::find(names, name); found != names.end()) names.erase(found);
+std::vector<std::string> NameSequence::inOrder() const {
+    std::map<std::size_t, std::string_view> byPlace;
+    for (const auto& [name, place] : places_) byPlace.emplace(place, name);
+    std::vector<std::string> names;
+    for (const auto& entry : byPlace) names.emplace_back(entry.second);
+    return names;
+}
+
+void ResultsHolder::makeResultsObject(bool caseSensitive) {
+    current_ = {NamedResults(caseSensitive), NamedResults(caseSensitive), {}, keepUnmatched_};
 }
 
 ParseOutcome ResultsHolder::addUnmatched(const std::string& name, const kaArray* value) {
@@ -38,16 +46,16 @@ ParseOutcome ResultsHolder::addUnmatched(const std::string& name, const kaArray*
 }
 
 ArrayPtr ResultsHolder::getUsingDefaults() const {
-    return ArrayPtr(createCellOfStrings(current_.usingDefaults, Orientation::Row));
+    return ArrayPtr(createCellOfStrings(current_.usingDefaults.inOrder(), Orientation::Row));
 }
 
 void ResultsHolder::setUsingDefaults(const kaArray* cell) {
-    current_.usingDefaults.clear();
+    current_.usingDefaults = {};
     for (const kaArray* name : kaGetCells(cell)) {
         if (!kaIsChar(kaOrEmpty(name))) {
             kaErrMsgIdAndTxt("KORVEX:InputParser:MustBeChar",
                              "Defaults must be a cell array of chars.");
         }
-        current_.usingDefaults.push_back(kaArrayToStdString(name));
+        current_.usingDefaults.append(kaArrayToStdString(name));
     }
 }

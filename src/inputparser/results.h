@@ -1,7 +1,10 @@
 // What a parse leaves behind: the properties Results, UsingDefaults and Unmatched.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inputparser/named_values.h"
@@ -23,6 +26,20 @@ private:
     mutable ArrayPtr built_;
 };
 
+/// Names in the order in which they were added, any of which can be removed without a search.
+class NameSequence {
+public:
+    void append(std::string name) { places_.emplace(std::move(name), nextPlace_++); }
+    /// Removes the first of exactly that spelling, if there is one.
+    void remove(const std::string& name);
+
+    std::vector<std::string> inOrder() const;
+
+private:
+    std::multimap<std::string, std::size_t> places_;
+    std::size_t nextPlace_ = 0;
+};
+
 class ResultsHolder {
 public:
     /// Forgets the last parse. The two settings hold for the whole of the next one.
@@ -34,8 +51,8 @@ public:
     void setResult(const std::string& name, const kaArray* value) {
         current_.results.set(name, value);
     }
-    void addUsingDefault(const std::string& name) { current_.usingDefaults.push_back(name); }
-    void removeUsingDefault(const std::string& name);
+    void addUsingDefault(const std::string& name) { current_.usingDefaults.append(name); }
+    void removeUsingDefault(const std::string& name) { current_.usingDefaults.remove(name); }
     /// Fails unless unmatched parameters are kept.
     ParseOutcome addUnmatched(const std::string& name, const kaArray* value);
 
@@ -50,7 +67,7 @@ private:
     struct results_Object {
         NamedResults results;
         NamedResults unmatched;
-        std::vector<std::string> usingDefaults;
+        NameSequence usingDefaults;
         bool keepUnmatched;
     };
 

@@ -75,6 +75,8 @@ TEST_F(InputParserTest, GivesEachInputToItsArgument) {
         {"s = struct('y', {1, 2}); s(2).unset = 1; p.parse(1, s(1)); p.Unmatched",
          "struct('unset', [], 'y', 1)"},
         {"p.parse(1); p.Unmatched", "struct()"},
+        {"p.addParamValue('Aa', 0); p.addOptional('z', 0); p.parse(1, 'B', 3); p.UsingDefaults",
+         "{'z', 'Mode', 'Aa'}"},
     });
 }
 
