@@ -57,6 +57,24 @@ std::uint32_t compileOptions(RE_Flags flags, bool dynamic) {
     return options;
 }
 
+std::uint32_t stepLimit(std::u16string_view text) {
+    return convertElement<std::uint32_t>(baseSteps + stepsPerUnit * text.size());
+}
+
+/// Whether `status` is a match. Raises an error when PCRE2 gave up on the pattern `source`.
+bool isMatch(int status, std::u16string_view source) {
+    if (status >= 0) return true;
+    if (status == PCRE2_ERROR_NOMATCH) return false;
+    if (status == PCRE2_ERROR_NOMEMORY) kaErrMsg(HostMessage::OutOfMemory);
+    raiseMatchLimit(source, errorText(status));
+}
+
+/// Raises a pending interrupt; true when one is pending but held back.
+bool pollInterrupt() {
+    utLongjmpIfInterruptPending();
+    return utIsInterruptPending();
+}
+
 /// Reads PCRE2's pairs of offsets, of which the first belongs to the whole match.
 void readTokens(std::span<const std::size_t> offsets, std::size_t matchStart,
                 std::span<RE_Token> tokens) {
@@ -79,8 +97,8 @@ struct CalloutBridge {
     static int call(pcre2_callout_block* block, void* self) noexcept {
         auto& bridge = *static_cast<CalloutBridge*>(self);
         const std::size_t position = block->current_position;
-        const std::size_t start =
-            std::min(block->start_match, position);  // Not so in a lookbehind.
+        // A lookbehind stands before the start of its match.
+        const std::size_t start = std::min(block->start_match, position);
         readTokens({block->offset_vector, 2 * std::size_t{block->capture_top}}, start,
                    bridge.tokens);
         try {
@@ -133,6 +151,9 @@ Program::Program(const Translation& translation, std::uint32_t options, std::u16
     if (error == PCRE2_ERROR_HEAP_FAILED) kaErrMsg(HostMessage::OutOfMemory);
     if (!code_) raiseBadPattern(source, translation.sourcePosition(position), errorText(error));
     tokenCount_ = info(PCRE2_INFO_CAPTURECOUNT);
+    // Anchors, \G and verbs such as (*COMMIT) depend on where a search began.
+    resumable_ = (info(PCRE2_INFO_ALLOPTIONS) & PCRE2_ANCHORED) == 0 &&
+                 pattern_.find(u"\\G") == pattern_.npos && pattern_.find(u"(*") == pattern_.npos;
 }
 
 std::vector<RE_Token_Name> Program::tokenNames() const {
@@ -162,10 +183,7 @@ void Program::noteSearch(std::size_t length) noexcept {
     if (std::cmp_less(searched_, RE_Tree::inlineThreshold)) return;
     awaitsJit_ = false;
     // Where the system refuses executable memory, the interpreter goes on serving.
-    if (pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) != 0) return;
-    // Anchors, \G and verbs such as (*COMMIT) depend on where a search began.
-    resumable_ = (info(PCRE2_INFO_ALLOPTIONS) & PCRE2_ANCHORED) == 0 &&
-                 pattern_.find(u"\\G") == pattern_.npos && pattern_.find(u"(*") == pattern_.npos;
+    pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE);
 }
 
 // ---- Matcher ------------------------------------------------------------------------------------
@@ -176,7 +194,7 @@ std::optional<RE_Token> Matcher::search(const Request& request, const CalloutHan
     request.program.noteSearch(request.text.size() - request.start);
     const bool found = handler                      ? runWithCallouts(request, handler)
                        : request.program.resumable_ ? runInWindows(request)
-                                                    : run(request, request.start, PCRE2_NOTEMPTY);
+                                                    : runWhole(request, PCRE2_NOTEMPTY);
     if (!found) return std::nullopt;
 
     const std::size_t begin = offsets_[0];
@@ -192,7 +210,7 @@ std::optional<RE_Token> Matcher::search(const Request& request, const CalloutHan
 
 std::optional<std::size_t> Matcher::matchHere(const Request& request) {
     prepare(request);
-    if (!run(request, request.start, PCRE2_ANCHORED)) return std::nullopt;
+    if (!runWhole(request, PCRE2_ANCHORED)) return std::nullopt;
     return offsets_[1];
 }
 
@@ -210,13 +228,12 @@ void Matcher::prepare(const Request& request) {
         data_.reset(allocated(pcre2_match_data_create(pairs, heap.get())));
         offsets_ = {pcre2_get_ovector_pointer(data_.get()), 2 * pairs};
     }
-    const std::size_t steps = baseSteps + stepsPerUnit * request.text.size();
-    pcre2_set_match_limit(context_.get(), convertElement<std::uint32_t>(steps));
+    pcre2_set_match_limit(context_.get(), stepLimit(request.text));
     pcre2_set_offset_limit(context_.get(), PCRE2_UNSET);
     pcre2_set_callout(context_.get(), nullptr, nullptr);
 }
 
-bool Matcher::run(const Request& request, std::size_t start, std::uint32_t options) {
+int Matcher::run(const Request& request, std::size_t start, std::uint32_t options) {
     const auto attempt = [&](std::uint32_t moreOptions) {
         return pcre2_match(request.program.code_.get(), unitsOf(request.text), request.text.size(),
                            start, options | moreOptions, data_.get(), context_.get());
@@ -228,40 +245,52 @@ bool Matcher::run(const Request& request, std::size_t start, std::uint32_t optio
         pcre2_jit_stack_assign(context_.get(), nullptr, largeStack_.get());
         status = attempt(0);
     }
-    if (status == PCRE2_ERROR_JIT_STACKLIMIT) status = attempt(PCRE2_NO_JIT);
-
-    if (status >= 0) return true;
-    if (status == PCRE2_ERROR_NOMATCH) return false;
-    if (status == PCRE2_ERROR_NOMEMORY) kaErrMsg(HostMessage::OutOfMemory);
-    raiseMatchLimit(request.source, errorText(status));
+    return status == PCRE2_ERROR_JIT_STACKLIMIT ? attempt(PCRE2_NO_JIT) : status;
 }
 
-/// The step limit holds for each starting place anew, so a search of a long text can still take
-/// very long. Trying a window of starting places at a time lets Ctrl-C end it. The window grows
-/// while it is quickly done, because PCRE2 forgets between calls which places cannot match.
+bool Matcher::runWhole(const Request& request, std::uint32_t options) {
+    return isMatch(run(request, request.start, options), request.source);
+}
+
+/// The step limit holds for each starting place anew, so a search can still take very long. To let
+/// Ctrl-C end it, it tries a window of places at a time, which share the steps of one. The window
+/// grows while it is quickly done, because PCRE2 forgets between calls which places cannot match.
 bool Matcher::runInWindows(const Request& request) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastLook;
+    std::size_t start = request.start;
     std::size_t length = firstWindowLength;
-    for (std::size_t start = request.start; start < request.text.size();) {
+    do {
         pcre2_set_offset_limit(context_.get(), start + length - 1);
-        if (run(request, start, PCRE2_NOTEMPTY)) return true;
-        utLongjmpIfInterruptPending();
-        if (utIsInterruptPending()) break;
+        pcre2_set_match_limit(context_.get(), stepLimit(request.text) / length);
+        const int status = run(request, start, PCRE2_NOTEMPTY);
+        if (status == PCRE2_ERROR_MATCHLIMIT && length > 1) {
+            length = 1;  // Some place needs more than its share.
+            continue;
+        }
+        if (isMatch(status, request.source)) return true;
 
         start += length;
+        if (start >= request.text.size()) break;
         const auto now = Clock::now();
         if (now - std::exchange(lastLook, now) < quickWindow) length *= 2;
-    }
+    } while (!pollInterrupt());
     return false;
 }
 
+/// Tries one place at a time: a window that had to be tried again would run its statements twice.
 bool Matcher::runWithCallouts(const Request& request, const CalloutHandler& handler) {
     CalloutBridge bridge{handler, std::vector<RE_Token>(request.program.tokenCount())};
     pcre2_set_callout(context_.get(), CalloutBridge::call, &bridge);
-    const bool found = run(request, request.start, PCRE2_NOTEMPTY);
-    if (bridge.error) std::rethrow_exception(bridge.error);
-    return found;
+    const bool resumable = request.program.resumable_;
+    for (std::size_t start = request.start; start < request.text.size(); ++start) {
+        if (resumable) pcre2_set_offset_limit(context_.get(), start);
+        const int status = run(request, start, PCRE2_NOTEMPTY);
+        if (bridge.error) std::rethrow_exception(bridge.error);
+        if (isMatch(status, request.source)) return true;
+        if (!resumable || pollInterrupt()) break;
+    }
+    return false;
 }
 
 }  // namespace korvex::regex

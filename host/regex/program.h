@@ -54,7 +54,7 @@ private:
     std::size_t tokenCount_ = 0;
     std::size_t searched_ = 0;
     bool awaitsJit_;
-    bool resumable_ = false;
+    bool resumable_ = false;  // Whether a search may be cut into several, by starting places.
 };
 
 /// Where a match stands when it comes to a callout.
@@ -88,7 +88,9 @@ public:
 
 private:
     void prepare(const Request& request);
-    bool run(const Request& request, std::size_t start, std::uint32_t options);
+    /// Gives PCRE2's status.
+    int run(const Request& request, std::size_t start, std::uint32_t options);
+    bool runWhole(const Request& request, std::uint32_t options);
     bool runInWindows(const Request& request);
     bool runWithCallouts(const Request& request, const CalloutHandler& handler);
 

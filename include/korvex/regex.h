@@ -121,7 +121,7 @@ public:
     void dump() const;
 
     /// Finds the first match that begins at `start` or later. False when there is none, or when
-    /// an evaluation stopped the engine.
+    /// an interrupt that is held back stopped the engine.
     bool match(std::u16string_view text, std::size_t start, RE_Results& results) const;
     /// Whether there is a match anywhere in `text`.
     bool match(std::u16string_view text) const;

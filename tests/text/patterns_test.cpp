@@ -1,5 +1,7 @@
 // The dialect of patterns and replacements, and the engine's limits.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -92,8 +94,8 @@ TEST_F(Patterns, LongMatchesSucceedAndExplosiveOnesFail) {
     });
 }
 
-// Machine code searches a long text piece by piece.
-TEST_F(Patterns, LongSearchesMissNothingAndCanBeInterrupted) {
+// A long text is searched piece by piece.
+TEST_F(Patterns, LongSearchesMissNothing) {
     const RE_Tree pattern("xyz");
     RE_Results results;
     for (std::size_t place = 2040; place < 2056; ++place) {
@@ -101,11 +103,32 @@ TEST_F(Patterns, LongSearchesMissNothingAndCanBeInterrupted) {
         EXPECT_EQ(results.whole().offset, place);
     }
     EXPECT_FALSE(RE_Tree(R"(\Gx|y)").match(std::u16string(4096, u'-') + u"x"));
+    expectCases({
+        // This match needs more steps than a place gets while it shares them with others.
+        {"[s, e] = regexp([char(45 + zeros(1, 5000)) char(97 + zeros(1, 1e5)) 'c'], '(a|b)*c'); "
+         "[s e]",
+         "[5001 105001]"},
+        {"n = 0; regexp(['-' char(97 + zeros(1, 1e5)) 'c'], '-(?{n = n + 1;})(a|b)*c'); n", "1"},
+    });
+}
 
+// Each place stays within the step limit, but all of them together would take hours.
+TEST_F(Patterns, SlowSearchesCanBeInterrupted) {
+    run("slow = char(97 + zeros(1, 1e6)); late = [char(45 + zeros(1, 2e6)) slow];");
+    const std::string initial = std::to_string(RE_Tree::inlineThreshold);
     const utInterruptMode mode(utInterruptMode::Enabled);
-    utInterruptState::SetInterruptPending(true);
-    EXPECT_THROW(RE_Tree("(a|b)*[cd]").match(std::u16string(10'000, u'a')),
-                 Vantrel::System::InterruptException);
+    for (const char* code : {
+             "regexp(late, '(a|b)*[cd]');",
+             "regexp(slow, '(a|b)*[cd](?{1;})');",
+             "feature('RegexpInlineThreshold', 2e9); regexprep(slow, '(a|b)*[ef]', '');",
+         }) {
+        const std::jthread user([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            utInterruptState::SetInterruptPending(true);
+        });
+        EXPECT_THROW(run(code), Vantrel::System::InterruptException) << code;
+    }
+    run("feature('RegexpInlineThreshold', " + initial + ");");
 }
 
 TEST_F(Patterns, TheInlineThresholdIsNeverNegative) {
