@@ -2,6 +2,7 @@
 #include <string>
 #include <utility>
 
+#include "korvex/ascii.h"
 #include "korvex/regex.h"
 #include "korvex/unicode.h"
 
@@ -32,7 +33,8 @@ std::optional<Escape> hexEscape(Text text) {
     if (digits.empty() || (braced && !text.substr(3 + digits.size()).starts_with(u'}'))) {
         return std::nullopt;
     }
-    const auto unit = static_cast<char16_t>(std::stoul(utf16_to_lcp(digits), nullptr, 16));
+    char16_t unit = 0;
+    for (const char16_t digit : digits) unit = static_cast<char16_t>(unit * 16 + digitValue(digit));
     return Escape{unit, digits.size() + (braced ? 4 : 2)};
 }
 

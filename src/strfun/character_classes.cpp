@@ -33,10 +33,18 @@ kaArray* classify(const kaArray* codes, CharPredicate test) {
     return result;
 }
 
-/// Only characters can pass.
-kaArray* classifyText(const kaArray* input, CharPredicate test) {
-    return kaIsChar(input) ? classify(input, test) : kaCreateLogicalArray(kaGetDimensions(input));
-}
+/// A test that only characters can pass.
+struct bnIsClass {
+    CharPredicate test;
+
+    kaArray* apply(const kaArray* input) const {
+        if (kaIsChar(input)) return classify(input, test);
+        return kaCreateLogicalArray(kaGetDimensions(input));
+    }
+};
+
+constexpr bnIsClass bnIsLetterClass{vlu_isalpha};
+constexpr bnIsClass bnIsSpaceClass{vlu_isspace};
 
 kaArray* isstrpropDispatch(const kaArray* data, const kaArray* qualifier) {
     if (kaIsComplex(data)) {
@@ -61,12 +69,12 @@ kaArray* isstrpropDispatch(const kaArray* data, const kaArray* qualifier) {
 
 void bnIsLetterFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
     checkCounts(nlhs, nrhs, {.maxOut = 1, .minIn = 1, .maxIn = 1});
-    plhs[0] = classifyText(prhs[0], vlu_isalpha);
+    plhs[0] = bnIsLetterClass.apply(prhs[0]);
 }
 
 void bnIsSpaceFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
     checkCounts(nlhs, nrhs, {.maxOut = 1, .minIn = 1, .maxIn = 1});
-    plhs[0] = classifyText(prhs[0], vlu_isspace);
+    plhs[0] = bnIsSpaceClass.apply(prhs[0]);
 }
 
 void bnIsstrpropFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {

@@ -44,7 +44,11 @@ TextList::Results::Results(const TextList& texts)
       array_(inCell_ ? kaCreateCellArray(kaGetDimensions(texts.array_)) : nullptr) {}
 
 void TextList::Results::set(std::size_t index, kaArray* result) {
-    inCell_ ? kaSetCell(array_.get(), index, result) : array_.reset(result);
+    if (inCell_) {
+        kaSetCell(array_.get(), index, result);
+    } else {
+        array_.reset(result);
+    }
 }
 
 const TextList& checkPairing(const TextList& patterns, const TextList& others,

@@ -65,13 +65,16 @@ kaArray* buildTokens(const MatchSummary& summary) {
     });
 }
 
-kaArray* buildNames(const MatchSummary& summary) {
-    const auto names = summary.pattern->treeNames();
+kaArray* createNamesStruct(std::size_t count, std::span<const RE_Token_Name> names) {
     std::vector<std::string> fields;
     for (const RE_Token_Name& entry : names) fields.push_back(utf16_to_lcp(entry.name));
+    return kaCreateStructMatrix(count == 0 ? 0 : 1, count, std::move(fields));
+}
 
+kaArray* buildNames(const MatchSummary& summary) {
+    const auto names = summary.pattern->treeNames();
     const std::size_t count = summary.matches.size();
-    kaArray* result = kaCreateStructMatrix(count == 0 ? 0 : 1, count, std::move(fields));
+    kaArray* result = createNamesStruct(count, names);
     for (std::size_t match = 0; match < count; ++match) {
         for (std::size_t field = 0; field < names.size(); ++field) {
             if (const RE_Token* token = summary.tokensOf(match).get(names[field])) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-Positions find(const kaArray* text, const kaArray* pattern) {
+void checkFindArgs(const kaArray* text, const kaArray* pattern) {
     if (kaIsContainer(text) || kaIsContainer(pattern)) {
         kaErrMsgIdAndTxt("KORVEX:findstr:InputsMustBeCharArrays",
                          "Inputs must be character arrays.");
@@ -13,6 +13,10 @@ Positions find(const kaArray* text, const kaArray* pattern) {
     if (kaGetM(text) > 1 || kaGetM(pattern) > 1) {
         kaErrMsgIdAndTxt("KORVEX:strfind:MultiRowInput", "Input strings must have one row.");
     }
+}
+
+Positions find(const kaArray* text, const kaArray* pattern) {
+    checkFindArgs(text, pattern);
     if (kaGetM(text) == 0 || kaGetM(pattern) == 0) return {};
     if (!kaIsChar(text) || !kaIsChar(pattern)) return findNumericPattern(text, pattern);
     return findCharPattern(kaGetChars(text), kaGetChars(pattern));

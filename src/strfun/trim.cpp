@@ -1,6 +1,5 @@
 // deblank and strtrim. Both keep or drop whole columns.
 #include <algorithm>
-#include <cctype>
 
 #include "frame/handler.h"
 
@@ -54,12 +53,6 @@ std::size_t trimmedLength(const auto& elements, auto removable) {
            elements.begin();
 }
 
-auto whitespaceTestFor(std::u16string_view text) {
-    return [isAll7Bit = utf16_is_7bit(text)](char16_t unit) {
-        return isAll7Bit ? std::isspace(unit) != 0 : vlu_isspace(unit);
-    };
-}
-
 kaArray* deblankNumbers(const kaArray* input) {
     kaWarningMsgIdAndTxt("KORVEX:deblank:NonStringInput", "Input should be a string.");
     const ArrayPtr full(kaCreateFullCopy(input));
@@ -82,10 +75,8 @@ kaArray* deblankMatrix(const kaArray* input) {
     if (kaIsEmpty(input)) return kaCreateArrayLike(input, {0, 0});
     if (kaIsNumeric(input)) return deblankNumbers(input);
 
-    const auto text = kaGetChars(input);
-    const auto isWhitespace = whitespaceTestFor(text);
-    const auto removable = [&](char16_t unit) { return unit == 0 || isWhitespace(unit); };
-    return columnsAround(input, 0, trimmedLength(text, removable));
+    const auto removable = [](char16_t unit) { return unit == 0 || vlu_isspace(unit); };
+    return columnsAround(input, 0, trimmedLength(kaGetChars(input), removable));
 }
 
 kaArray* trimCharMatrix(const kaArray* input) {
@@ -98,9 +89,8 @@ kaArray* trimCharMatrix(const kaArray* input) {
                          "Strtrim only accepts up to two dimensions");
     }
     const auto text = kaGetChars(input);
-    const auto isWhitespace = whitespaceTestFor(text);
-    const std::size_t first = std::ranges::find_if_not(text, isWhitespace) - text.begin();
-    return columnsAround(input, first, trimmedLength(text, isWhitespace));
+    const std::size_t first = std::ranges::find_if_not(text, vlu_isspace) - text.begin();
+    return columnsAround(input, first, trimmedLength(text, vlu_isspace));
 }
 
 }  // namespace
