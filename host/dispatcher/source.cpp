@@ -103,6 +103,16 @@ Context mainContext(SourcePtr source) {
     return {std::move(source), main};
 }
 
+const Node* findDefinition(const SourcePtr& source, const Node& node, std::string_view name) {
+    const std::string_view last = name.substr(name.rfind('/') + 1);
+    for (const Node& child : node.children) {
+        if (child.kind != syntax::NodeKind::Function) continue;
+        if (child.text == last && Context{source, &child}.name() == name) return &child;
+        if (const auto* inner = findDefinition(source, child, name)) return inner;
+    }
+    return nullptr;
+}
+
 const Context& Function::code() const {
     if (loadedCode.source) return loadedCode;
     if (kpCodeFileKind(path) != CodeFileKind::K) {

@@ -43,4 +43,9 @@ struct Context {
 /// The context of a file's main function, or of a script.
 Context mainContext(SourcePtr source);
 
+/// The function among the descendants of `node` that the call stack names `name`, or null. A main
+/// function is found only if it is declared under the name of its file.
+const syntax::Node* findDefinition(const SourcePtr& source, const syntax::Node& node,
+                                   std::string_view name);
+
 }  // namespace korvex::dispatcher

@@ -15,18 +15,6 @@ namespace {
 
 using Entries = std::vector<kdEntry>;
 
-/// The function among the descendants of `node` that the call stack names `name`.
-const syntax::Node* findDefinition(const SourcePtr& source, const syntax::Node& node,
-                                   std::string_view name) {
-    const std::string_view last = name.substr(name.rfind('/') + 1);
-    for (const syntax::Node& child : node.children) {
-        if (child.kind != syntax::NodeKind::Function) continue;
-        if (child.text == last && Context{source, &child}.name() == name) return &child;
-        if (const auto* inner = findDefinition(source, child, name)) return inner;
-    }
-    return nullptr;
-}
-
 Context contextOf(const kdPlace& place) {
     SourcePtr source = place.running ? loadedSource(place.file) : nullptr;
     if (!source && kpCodeFileKind(place.file) == CodeFileKind::K && ioIsFileReadable(place.file)) {

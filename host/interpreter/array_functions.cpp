@@ -31,7 +31,7 @@ Shape shapeFrom(Inputs inputs) {
         const bool isList = inputs.size() == 1 && kaIsVector2D(input) && !kaIsEmpty(input);
         if (!kaIsPlain(input) || kaIsChar(input) || kaIsComplex(input)) failSize();
         if (!kaIsScalar(input) && !isList) failSize();
-        const ArrayPtr sizes = fullDoubles(input);
+        const ArrayPtr sizes = kaFullDoubles(input);
         for (const double size : kaElements<double>(sizes)) shape.push_back(sizeFrom(size));
     }
     return shape.size() >= 2 ? shape : Shape(2, sizeAlong(shape, 0));
@@ -136,7 +136,7 @@ ArrayPtr reshape(Inputs inputs) {
 ArrayPtr sparseFromLists(Inputs inputs) {
     const Positions rows = positionsIn(inputs[0]);
     const Positions columns = positionsIn(inputs[1]);
-    const ArrayPtr values = fullDoubles(inputs[2]);
+    const ArrayPtr values = kaFullDoubles(inputs[2]);
     std::size_t count = 1;
     for (const std::size_t length : {rows.size(), columns.size(), kaGetNumberOfElements(values)}) {
         if (length == 1) continue;

@@ -48,11 +48,6 @@ bool isEmptyMatrix(const kaArray* array) {
     return kaIsDouble(array) && kaGetM(array) == 0 && kaGetN(array) == 0 && !kaIsSparse(array);
 }
 
-ArrayPtr fullDoubles(const kaArray* array) {
-    ArrayPtr doubles(kaMustBe(array, ClassId::Double));
-    return kaIsSparse(doubles) ? ArrayPtr(kaCreateFullCopy(doubles)) : std::move(doubles);
-}
-
 ClassId arithmeticClass(ClassId a, ClassId b) {
     if (isIntegerClass(a)) return a;
     if (isIntegerClass(b)) return b;

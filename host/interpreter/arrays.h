@@ -42,9 +42,6 @@ inline std::optional<double> realScalar(const kaArray* array) {
     return kaGetScalar(array);
 }
 
-/// The numbers of a plain array as a full double array.
-ArrayPtr fullDoubles(const kaArray* array);
-
 /// The class in which two plain classes meet: the first integer class, else single, else double.
 ClassId arithmeticClass(ClassId a, ClassId b);
 

@@ -116,11 +116,7 @@ Value joinValues(std::size_t axis, Values values) {
     if (std::ranges::none_of(values, kaIsObject) || std::ranges::any_of(values, kaIsCell)) {
         return concatenate(axis, pieces);
     }
-    const std::span<const kaArray*> inputs = pieces;
-    kaArray* joined = nullptr;
-    inCallFcn(1, &joined, static_cast<int>(inputs.size()), inputs.data(),
-              axis == Axis::vertical ? "vertcat" : "horzcat");
-    return ArrayPtr(joined);
+    return inCallForValue(axis == Axis::vertical ? "vertcat" : "horzcat", pieces);
 }
 
 bool prepareToAppend(std::size_t axis, Values& pieces) {

@@ -43,7 +43,7 @@ bool isempty(Inputs inputs) {
 }
 
 std::size_t length(Inputs inputs) {
-    return kaIsEmpty(inputs[0]) ? 0 : std::ranges::max(kaGetDimensions(inputs[0]));
+    return kaGetLength(inputs[0]);
 }
 
 bool isa(Inputs inputs) {

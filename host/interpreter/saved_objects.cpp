@@ -26,16 +26,6 @@ std::optional<std::invoke_result_t<Action>> unlessRefused(Action action) {
     }
 }
 
-const Node* findDefinition(const dispatcher::SourcePtr& source, const Node& node,
-                           std::string_view name) {
-    for (const Node& child : node.children) {
-        if (child.kind != NodeKind::Function) continue;
-        if (Context{source, &child}.name() == name) return &child;
-        if (const Node* nested = findDefinition(source, child, name)) return nested;
-    }
-    return nullptr;
-}
-
 /// Where the file is gone or broken, a handle sees what the command line sees.
 Context findContext(const std::string& file, std::string_view scope) {
     const auto status =
@@ -43,7 +33,9 @@ Context findContext(const std::string& file, std::string_view scope) {
     if (!status || !status->isRegular()) return {};
     const auto source = unlessRefused([&] { return dispatcher::loadSource(file); });
     if (!source) return {};
-    return {*source, findDefinition(*source, (*source)->tree.root, scope)};
+    const Context main = dispatcher::mainContext(*source);
+    if (main.definition && main.name() == scope) return main;
+    return {*source, dispatcher::findDefinition(*source, (*source)->tree.root, scope)};
 }
 
 bool isHandleText(std::string_view text) {

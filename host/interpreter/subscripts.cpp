@@ -181,7 +181,7 @@ Positions positionsIn(const kaArray* subscript) {
         kaSimpleErrMsgIdAndTxt("KORVEX:badSubscript", "A subscript must be real or logical.");
     }
     const auto largest = static_cast<double>(kaGetMaxNumberOfElements());
-    const ArrayPtr numbers = fullDoubles(subscript);
+    const ArrayPtr numbers = kaFullDoubles(subscript);
     positions.reserve(kaGetNumberOfElements(numbers));
     for (const double number : kaElements<double>(numbers)) {
         if (!(number >= 1 && number <= largest) || number != std::trunc(number)) {

@@ -41,10 +41,6 @@ std::string handleText(const kaArray* handle) {
     return text.starts_with('@') ? text : '@' + text;
 }
 
-bool isRow(const kaArray* value) {
-    return kaGetM(value) == 1 && kaGetNumberOfDimensions(value) == 2;
-}
-
 /// The text of the element with that index in storage order.
 using ElementText = std::function<std::string(std::size_t index)>;
 
@@ -159,12 +155,12 @@ std::string ioSummarize(const kaArray* valueOrNull) {
     if (kaIsCell(value)) return isNothing ? "{}" : '{' + sizeAndClass(value) + '}';
     if (kaIsChar(value)) {
         const bool isOneLine = kaGetChars(value).find_first_of(u"\n\r") == std::u16string::npos;
-        if (isNothing || (isRow(value) && count > 0 && count <= longestText && isOneLine)) {
+        if (isNothing || (kaIsRow(value) && count > 0 && count <= longestText && isOneLine)) {
             return quoted(value);
         }
     } else if (kaIsDouble(value) && isNothing && !kaIsSparse(value)) {
         return "[]";
-    } else if (kaIsPlain(value) && !kaIsSparse(value) && isRow(value) && count > 0 &&
+    } else if (kaIsPlain(value) && !kaIsSparse(value) && kaIsRow(value) && count > 0 &&
                count <= (kaIsComplex(value) ? 1 : longestRow)) {
         const NumberFormat format(value);
         std::string text = format.text(0);

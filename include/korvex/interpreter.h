@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,13 @@ bool inIsValidName(std::string_view name);
 /// Calls the function that the name means for these arguments, by the gateway convention. All
 /// `nlhs` outputs are set, or an error is raised; with `nlhs` 0, `plhs[0]` may be left null.
 void inCallFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[], std::string_view name);
+
+/// The same for one output.
+inline ArrayPtr inCallForValue(std::string_view name, std::span<const kaArray*> inputs) {
+    kaArray* output = nullptr;
+    inCallFcn(1, &output, static_cast<int>(inputs.size()), inputs.data(), name);
+    return ArrayPtr(output);
+}
 
 /// Runs statements in the current workspace. After an error the answer is false, and the error is
 /// the last error.

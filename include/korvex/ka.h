@@ -14,6 +14,7 @@
 // and then changes nothing. A query that has no answer raises an error.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -199,6 +200,13 @@ inline bool kaIsEmpty(const kaArray* array) noexcept {
 inline bool kaIsScalar(const kaArray* array) noexcept {
     return kaGetNumberOfElements(array) == 1;
 }
+/// The largest dimension; 0 for an empty array.
+inline std::size_t kaGetLength(const kaArray* array) noexcept {
+    return kaIsEmpty(array) ? 0 : std::ranges::max(kaGetDimensions(array));
+}
+inline bool kaIsRow(const kaArray* array) noexcept {
+    return kaGetNumberOfDimensions(array) == 2 && kaGetM(array) == 1;
+}
 /// Two-dimensional, with one row or one column.
 bool kaIsVector2D(const kaArray* array) noexcept;
 /// A char array that is one row, or 0-by-0.
@@ -341,6 +349,11 @@ kaArray* kaCreateConvertedCopy(const kaArray* array, ClassId id);
 /// The same, but raises the host's conversion error in place of null. The result is always a new
 /// array, a shared-data copy when the class is `id` already.
 kaArray* kaMustBe(const kaArray* array, ClassId id);
+/// The same for a full double array.
+inline ArrayPtr kaFullDoubles(const kaArray* array) {
+    ArrayPtr doubles(kaMustBe(array, ClassId::Double));
+    return kaIsSparse(doubles) ? ArrayPtr(kaCreateFullCopy(doubles)) : std::move(doubles);
+}
 /// A complex array from a real part and an imaginary part or null; a scalar fits any size.
 kaArray* kaMustBeComplex(const kaArray* real, const kaArray* imaginaryOrNull);
 /// Converts `count` elements between plain classes. The buffers are aligned and do not overlap.

@@ -36,10 +36,6 @@ bool isTwoDimensional(const kaArray* value) {
     return kaGetNumberOfDimensions(value) == 2;
 }
 
-bool isRow(const kaArray* value) {
-    return isTwoDimensional(value) && kaGetM(value) == 1;
-}
-
 bool isColumn(const kaArray* value) {
     return isTwoDimensional(value) && kaGetN(value) == 1;
 }
@@ -103,7 +99,7 @@ bool isOdd(const kaArray* value) {
 constexpr Attribute attributeTable[] = {
     {"real", isReal, "expectedReal", VALIDATEATTRIBUTES_REAL},
     {"vector", kaIsVector2D, "expectedVector", VALIDATEATTRIBUTES_VECTOR},
-    {"row", isRow, "expectedRow", VALIDATEATTRIBUTES_ROW},
+    {"row", kaIsRow, "expectedRow", VALIDATEATTRIBUTES_ROW},
     {"column", isColumn, "expectedColumn", VALIDATEATTRIBUTES_COLUMN},
     {"scalar", kaIsScalar, "expectedScalar", VALIDATEATTRIBUTES_SCALAR},
     {"2d", isTwoDimensional, "expected2D", VALIDATEATTRIBUTES_2D},

@@ -22,10 +22,6 @@ bool isReal(const kaArray* value) {
     return !kaIsContainer(value) && !kaIsObject(value) && !kaIsComplex(value);
 }
 
-std::size_t length(const kaArray* value) {
-    return kaIsEmpty(value) ? 0 : std::ranges::max(kaGetDimensions(value));
-}
-
 kaArray* askClass(Arguments arguments) {
     const auto name = kaArray2String(arguments[2]);
     if (!name) kaErrMsgIdAndTxt("KORVEX:cellfun:InvalidString", "Could not get string.");
@@ -58,7 +54,7 @@ constexpr CellQuery cellQueries[] = {
     {"islogical", 2, askPlainly<kaIsLogical>},
     {"isclass", 3, askClass},
     {"size", 3, askSize},
-    {"length", 2, askPlainly<length>},
+    {"length", 2, askPlainly<kaGetLength>},
     {"ndims", 2, askPlainly<kaGetNumberOfDimensions>},
     {"prodofsize", 2, askPlainly<kaGetNumberOfElements>},
 };

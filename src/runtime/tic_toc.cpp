@@ -71,10 +71,8 @@ void putTicTocGlobal(const kaArray* start) {
 
 double dayNumber(std::span<const double> clock) {
     const ArrayPtr date(createRow(clock.first(3)));
-    const kaArray* input = date;
-    kaArray* output = nullptr;
-    inCallFcn(1, &output, 1, &input, "datenumka");
-    return kaGetScalar(ArrayPtr(output));
+    const kaArray* inputs[] = {date};
+    return kaGetScalar(inCallForValue("datenumka", inputs));
 }
 
 double tocClockVector() {

@@ -81,8 +81,8 @@ Positions findNumericPattern(const kaArray* text, const kaArray* pattern) {
     }
     if (kaGetNumberOfElements(pattern) > kaGetNumberOfElements(text)) return {};
 
-    const ArrayPtr values = fullDoubles(text);
-    const ArrayPtr sought = fullDoubles(pattern);
+    const ArrayPtr values = kaFullDoubles(text);
+    const ArrayPtr sought = kaFullDoubles(pattern);
     if (kaIsComplex(values) != kaIsComplex(sought)) return {};
     if (kaIsComplex(values)) {
         return findAll<std::complex<double>>(complexElements(values), complexElements(sought));
@@ -92,8 +92,4 @@ Positions findNumericPattern(const kaArray* text, const kaArray* pattern) {
 
 void raiseNotRowVectors() {
     kaErrMsgIdAndTxt("KORVEX:strrep:InputsMustBeRowVectors", "Inputs must be row vectors.");
-}
-
-ArrayPtr fullDoubles(const kaArray* array) {
-    return ArrayPtr(kaCreateFullCopy(ArrayPtr(kaMustBe(array, ClassId::Double))));
 }

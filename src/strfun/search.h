@@ -16,6 +16,3 @@ Positions findCharPattern(std::u16string_view text, std::u16string_view pattern)
 Positions findNumericPattern(const kaArray* text, const kaArray* pattern);
 
 [[noreturn]] void raiseNotRowVectors();
-
-/// The array as full doubles; raises the host's conversion error.
-ArrayPtr fullDoubles(const kaArray* array);

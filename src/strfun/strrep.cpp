@@ -104,8 +104,8 @@ kaArray* replaceInNumbers(Arguments arguments) {
     if (found.positions.empty()) return kaCreateSharedDataCopy(arguments[0]);
     if (kaGetNumberOfDimensions(arguments[2]) > 2) raiseNotRowVectors();
 
-    const ArrayPtr text = fullDoubles(arguments[0]);
-    const ArrayPtr replacement = fullDoubles(arguments[2]);
+    const ArrayPtr text = kaFullDoubles(arguments[0]);
+    const ArrayPtr replacement = kaFullDoubles(arguments[2]);
     const std::size_t length =
         found.resultLength(kaGetNumberOfElements(text), kaGetNumberOfElements(replacement));
     kaArray* result = kaCreateDoubleMatrix(1, length);

@@ -13,9 +13,7 @@ bool overloads(const wkdShape& shape, std::string_view method) {
 }
 
 ArrayPtr callMethod(std::string_view method, const kaArray* object) {
-    kaArray* result = nullptr;
-    inCallFcn(1, &result, 1, &object, method);
-    return ArrayPtr(result);
+    return inCallForValue(method, {&object, 1});
 }
 
 /// Nothing when the method fails, or answers with something other than a name.
