@@ -149,6 +149,18 @@ TEST_F(Files, ShowAFullDisk) {
     });
 }
 
+TEST_F(Files, TellWhyPendingBitsCannotBeWritten) {
+    // Nothing is mapped at address 0, so the byte that the bit is to join cannot be read.
+    const std::string failed = "[0 " + std::to_string(EIO) + "]";
+    expectCases({
+        {"f = fopen('/proc/self/mem', 'r+'); [fwrite(f, 1, 'ubit1') status(f)]", "[1 0]"},
+        {"[numel(fread(f, 1)) status(f)]", failed},
+        {"[fwrite(f, 1) status(f)]", failed},
+        {"{fgets(f), status(f)}", "{'', -31}"},
+        {"fclose('all')", "-1"},
+    });
+}
+
 TEST_F(Files, OfTheCommandWindowOnlyPrint) {
     expectCases({
         {"fwrite(1, [97 0 98])", prints("ab")},

@@ -1,5 +1,6 @@
 // `!`, system and unix: statuses, output, and what a command sees of the process.
 #include <fcntl.h>
+#include <signal.h>
 
 #include <gmock/gmock.h>
 
@@ -113,6 +114,14 @@ TEST_F(System, AnEndlessOutputThatExhaustsMemoryDoesNotReachTheNextCommand) {
     EXPECT_THAT([&] { run("[s, o] = system(command);"); },
                 testing::ThrowsMessage<std::exception>(HasSubstr("memory")));
     expectCases({{"[s, o] = system('printf next; exit 4'); {s, o}", "{4, 'next'}"}});
+}
+
+TEST_F(System, LeavesSigpipeAsItWasAfterAnError) {
+    run("command = 'yes';");
+    const auto original = signal(SIGPIPE, SIG_DFL);
+    ut::failAllocation(8);
+    EXPECT_ANY_THROW(run("[s, o] = system(command);"));
+    EXPECT_EQ(signal(SIGPIPE, original), SIG_DFL);
 }
 
 TEST_F(System, WithoutATerminalNoCommandWaitsForInput) {
