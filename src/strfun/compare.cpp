@@ -28,8 +28,10 @@ struct Comparison {
     }
 };
 
-bool isText(const kaArray* elementOrNull) {
-    return elementOrNull && kaIsChar(elementOrNull);
+/// A cell element that can equal a text. Several rows never equal anything, not even the same
+/// rows: a cell of texts holds rows.
+bool isRowOfText(const kaArray* elementOrNull) {
+    return elementOrNull && kaIsChar(elementOrNull) && kaGetM(elementOrNull) <= 1;
 }
 
 /// A logical array whose element i is `test(i)`.
@@ -56,10 +58,8 @@ kaArray* compareCells(const kaArray* a, const kaArray* b, Comparison equal) {
     const auto right = kaGetCells(b);
     return createAnswers(kaGetDimensions(a), [&](std::size_t i) {
         const kaArray* other = right[right.size() == 1 ? 0 : i];
-        if (!isText(left[i]) || !isText(other)) return false;
-        // Several rows never equal one row that happens to hold the same characters.
-        if (kaGetM(left[i]) > 1 || kaGetM(other) > 1) return compareChars(left[i], other, equal);
-        return equal(kaGetChars(left[i]), kaGetChars(other));
+        return isRowOfText(left[i]) && isRowOfText(other) &&
+               equal(kaGetChars(left[i]), kaGetChars(other));
     });
 }
 
@@ -68,7 +68,7 @@ kaArray* compareRowsWithCell(const kaArray* matrix, const kaArray* cell, Compari
     const std::size_t rows = kaGetM(matrix);
     const auto elements = kaGetCells(cell);
     const auto fits = [&](Text row, const kaArray* element) {
-        return isText(element) && kaGetM(element) <= 1 && equal(row, kaGetChars(element));
+        return isRowOfText(element) && equal(row, kaGetChars(element));
     };
     if (rows <= 1) {
         return createAnswers(kaGetDimensions(cell),

@@ -35,7 +35,11 @@ TEST_F(Characters, ComparesWholeTexts) {
         {"strcmp({'a'}, c)", "[true; false; false]"},
         {"strcmpi({'a', 'b'}, {'A', 'c'})", "[true false]"},
         {"strcmp({'a', 'b'}, {'a'; 'b'})", raises("KORVEX:strcmp:InputsSizeMismatch")},
-        {"strcmp({['a'; 'b']}, {'ab', ['a'; 'b']})", "[false true]"},
+        // A cell of texts holds rows: several rows equal nothing, not even the same rows.
+        {"strcmp({['a'; 'b']}, {'ab', ['a'; 'b']})", "[false false]"},
+        {"[strncmp({['ab'; 'cd']}, {'ac'}, 2), strncmpi({'ac'}, {['AB'; 'CD']}, 1)]",
+         "[false false]"},
+        {"[strncmp({['ab'; 'cd']}, 'ac', 2), strcmp({['ab'; 'cd']}, {'acbd'})]", "[false false]"},
         {"strcmp('a')", raises("KORVEX:minrhs")},
     });
 }
