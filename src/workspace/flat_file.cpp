@@ -117,7 +117,7 @@ private:
             kaErrMsgIdAndTxt("KORVEX:load:numColumnsNotSame",
                              "Number of columns on line %zu of ASCII file %s\n"
                              "must be the same as previous lines.",
-                             rows(), name());
+                             rows() + 1, name());
         }
     }
 

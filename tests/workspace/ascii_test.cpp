@@ -40,7 +40,9 @@ TEST_F(Ascii, LoadsRowsAndValues) {
         {"1d2 1D-2 +.5 2abc 0x10", "[100 0.01 0.5 2 16]"},
         {"", "[]"},
         {"1 % \xff\n2\n", "[1; 2]"},
-        {"1 2\n\n3\n", raises("KORVEX:load:numColumnsNotSame", "on line 1 of")},
+        // Rows of values are counted from 1, as by unknownText.
+        {"1 2\n\n3\n", raises("KORVEX:load:numColumnsNotSame", "on line 2 of")},
+        {"1 2\n% c\n3 4\n5 6 7\n", raises("KORVEX:load:numColumnsNotSame", "on line 3 of")},
         {"% c\n1 2\n3 head\n", raises("KORVEX:load:unknownText", "line number 2 of")},
         {"head%s\n", raises("KORVEX:load:unknownText", "\n\"head\".")},
         {"1\n\xff\n2\n", raises("KORVEX:load:unknownText")},
