@@ -5,6 +5,8 @@
 
 /// Marks what other host libraries reach by name. It must be listed in exports.map too.
 #define KORVEX_EXPORT extern "C" __attribute__((visibility("default")))
+/// The same for a function that is reached by its C++ name, decorated with its parameter types.
+#define KORVEX_EXPORT_CPP __attribute__((visibility("default")))
 
 // Argument validation
 GatewayFunction bnValidateattributesFcn;

@@ -30,7 +30,7 @@ void runSaveFile(const std::string& fileName, const NameFilter& filter, const Sa
     saver->closeChecked();
 }
 
-KORVEX_EXPORT void inSaveCurrentWorkspace(const char* fileName) {
+KORVEX_EXPORT_CPP void inSaveCurrentWorkspace(const char* fileName) {
     runSaveFile(fileName ? fileName : "", {}, {.format = FileFormat::Wkd}, WorkspaceSource());
 }
 

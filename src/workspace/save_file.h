@@ -25,6 +25,10 @@ struct SaveOptions {
 void runSaveFile(const std::string& fileName, const NameFilter& filter, const SaveOptions& options,
                  const SaveSource& source);
 
+/// For other host libraries: every variable of the current workspace, as a WKD-file of exactly
+/// that name. Exported under its C++ name.
+void inSaveCurrentWorkspace(const char* fileName);
+
 /// Serves one call: `open`, `write`, `closeChecked`. Its destructor closes what an error left open.
 class ISaveFile {
 public:

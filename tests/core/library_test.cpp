@@ -31,7 +31,7 @@ TEST_F(Library, ExportsOnlyWhatItMeansTo) {
                                                              "bnFullLookforFcn",
                                                              "bnHelpFcn",
                                                              "bnPlxExtension",
-                                                             "inSaveCurrentWorkspace",
+                                                             "_Z22inSaveCurrentWorkspacePKc",
                                                              "inSetDefaultSaveLevel",
                                                              "init_registerSetDefaultSaveLevel",
                                                              "registerSetDefaultSaveLevel",

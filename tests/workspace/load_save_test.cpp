@@ -223,7 +223,7 @@ TEST_F(LoadSave, OtherLibrariesCanSaveTheWorkspace) {
     }
 
     run("a = {1};");
-    reinterpret_cast<void (*)(const char*)>(librarySymbol("inSaveCurrentWorkspace"))("dump");
+    reinterpret_cast<void (*)(const char*)>(librarySymbol("_Z22inSaveCurrentWorkspacePKc"))("dump");
     EXPECT_TRUE(std::filesystem::exists("dump"));
     expectCases({{"load('dump', '-wkd')", "struct('a', {{1}})"}});
 }
