@@ -95,8 +95,14 @@ struct dispMethodInfo final : MyGenericMultiInputMethod {
 struct CreateCopyMethodInfo final : oxs::COSMethodInfo {
     CreateCopyMethodInfo() : COSMethodInfo("createCopy", Signature().input("any").output("any")) {}
 
+    /// Copies the whole state, also what no property shows, such as a name that was declared but
+    /// refused.
     void invoke(OutputSlots outputs, InputSlots inputs) const override {
-        outputs[0] = omCopyObject(inputs[0]).release();
+        const auto* parser = omGetInstanceData<InputParserData>(inputs[0]);
+        if (!parser) return;
+        ArrayPtr copy = omGetObject(inputs[0])->getClass().createObject();
+        *omGetInstanceData<InputParserData>(copy) = *parser;
+        outputs[0] = copy.release();
     }
 };
 

@@ -18,6 +18,7 @@ public:
         : array_(arrayOrNull ? kaCreateSharedDataCopy(arrayOrNull) : nullptr) {}
     ArrayHolder(const ArrayHolder& other) : ArrayHolder(other.array_.get()) {}
     ArrayHolder(ArrayHolder&&) = default;
+    ArrayHolder& operator=(const ArrayHolder& other) { return *this = ArrayHolder(other); }
     ArrayHolder& operator=(ArrayHolder&&) = default;
 
     /// Holding nothing reads as [].

@@ -14,6 +14,12 @@
 class NamedResults {
 public:
     explicit NamedResults(bool caseSensitive) : entries_(NameOrder{caseSensitive}) {}
+    NamedResults(const NamedResults& other)
+        : entries_(other.entries_),
+          built_(other.built_ ? kaCreateSharedDataCopy(other.built_) : nullptr) {}
+    NamedResults(NamedResults&&) = default;
+    NamedResults& operator=(const NamedResults& other) { return *this = NamedResults(other); }
+    NamedResults& operator=(NamedResults&&) = default;
 
     void set(const std::string& name, const kaArray* value);
 

@@ -167,6 +167,18 @@ TEST_F(InputParserTest, ACopyIsIndependent) {
     });
 }
 
+TEST_F(InputParserTest, ACopyHasWhatNoPropertyShows) {
+    // The name is declared, although its declaration failed and no kind of argument holds it.
+    run("r = inputParser; try, r.addRequired('1abc'), catch, end; s = r.createCopy();");
+    expectCases({
+        {"{s.Parameters, r.Parameters}", "{{'1abc'}, {'1abc'}}"},
+        {"s.parse('1abc', 3); r.parse('1abc', 3); {fieldnames(s.Results), isequal(s.Results, "
+         "r.Results)}",
+         "{{'1abc'}, true}"},
+        {"s.addOptional('1ABC', 0)", refuses("ParamAlreadyExists")},
+    });
+}
+
 TEST_F(InputParserTest, ErrorsNameTheFunction) {
     const auto reportFor = [](const std::string& name) {
         const std::string code = "p = inputParser; p.FunctionName = '" + name + "'; p.parse(1)";
