@@ -1,6 +1,7 @@
 #include "regex/dialect.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "korvex/unicode.h"
@@ -56,8 +57,23 @@ std::u16string decimal(std::size_t number) {
     return lcp_to_utf16(std::to_string(number));
 }
 
-std::u16string aliasOf(std::size_t index) {
-    return u"_alias_" + decimal(index) + u"_";
+/// The beginning of the aliases of a pattern: `_alias`, a number or none, and `_`, such that the
+/// pattern holds it nowhere. So no name that the pattern gives is an alias.
+std::u16string aliasStem(Text pattern) {
+    constexpr Text word = u"_alias";
+    std::set<Text> taken;
+    for (std::size_t at = pattern.find(word); at != Text::npos; at = pattern.find(word, at + 1)) {
+        const Text rest = pattern.substr(at + word.size());
+        const std::size_t end = std::min(rest.find_first_not_of(digits), rest.size());
+        if (rest.substr(end).starts_with(u'_')) taken.insert(rest.substr(0, end));
+    }
+    std::u16string number;
+    for (std::size_t n = 1; taken.contains(number); ++n) number = decimal(n);
+    return std::u16string(word) + number + u"_";
+}
+
+std::u16string aliasOf(Text stem, std::size_t index) {
+    return std::u16string(stem) + decimal(index) + u"_";
 }
 
 /// The flags after the letters of an option setting such as `(?i-s)`.
@@ -200,13 +216,14 @@ private:
             if (utf16_is_7bit(name)) continue;
 
             auto& names = result_.aliasedNames;
+            if (names.empty()) result_.aliasStem = aliasStem(source_);
             const std::size_t index = std::ranges::find(names, name) - names.begin();
             if (index == names.size()) names.emplace_back(name);
             for (const char16_t unit : prefix) {
                 if (unit == u'(') openGroup();
             }
             copy(prefix.size());
-            replace(name.size(), aliasOf(index));
+            replace(name.size(), aliasOf(result_.aliasStem, index));
             return true;
         }
         return false;
@@ -266,7 +283,7 @@ std::size_t Translation::sourcePosition(std::size_t position) const {
 
 std::u16string_view Translation::sourceName(std::u16string_view name) const {
     for (std::size_t i = 0; i < aliasedNames.size(); ++i) {
-        if (name == aliasOf(i)) return aliasedNames[i];
+        if (name == aliasOf(aliasStem, i)) return aliasedNames[i];
     }
     return name;
 }

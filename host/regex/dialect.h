@@ -32,7 +32,8 @@ struct Translation {
 
     std::u16string pattern;
     std::vector<Form> forms;
-    std::vector<std::u16string> aliasedNames;
+    std::vector<std::u16string> aliasedNames;  ///< The user's names that PCRE2 takes under aliases.
+    std::u16string aliasStem;  ///< How each alias begins; the pattern never holds it.
     std::vector<Landmark> landmarks;
 
     /// The place in the user's pattern that a place in `pattern` comes from.

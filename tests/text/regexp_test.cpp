@@ -97,6 +97,17 @@ TEST_F(Regexp, WarnsOnceOfNamesBeyondAscii) {
     });
 }
 
+TEST_F(Regexp, NamesBeyondAsciiTakeNoNameOfTheUsers) {
+    expectCases({
+        {R"(regexp('ab', '(?<_alias_0_>a)(?<é>b)', 'tokens'))", "{{'a', 'b'}}"},
+        {R"(regexp('abc', '(?<_alias1_0_>a)(?<_alias_0_>b)(?<é>c)', 'tokens'))",
+         "{{'a', 'b', 'c'}}"},
+        {R"(regexprep('ab', '(?<_alias_0_>a)(?<é>b)', '$<é>$<_alias_0_>'))", "'ba'"},
+        {R"(regexp('aa', '(?<é>a)\k<_alias_0_>', 'match'))", raises("KORVEX:REGEXP:badPattern")},
+        {R"(regexp('aa', '(?<x>a)\k<_alias_0_>', 'match'))", raises("KORVEX:REGEXP:badPattern")},
+    });
+}
+
 TEST_F(Regexp, ReplacesInSequence) {
     expectCases({
         {"regexprep({'abc'; ''}, 'b', 'X')", "{'aXc'; ''}"},
