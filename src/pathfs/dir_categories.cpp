@@ -85,13 +85,18 @@ bool listFolderCategories(const std::string& path, bool isCurrent, kaArray* list
     return true;
 }
 
+/// Whether a folder that the search finds by name is listed. The current folder itself is not: a
+/// name is a subfolder of it, or a path.
+bool isListedByName(const kpDir& folder) {
+    if (folder.type == DirType::Private) return kpGetParentDir(folder).type == DirType::Current;
+    return folder.type != DirType::Current;
+}
+
 /// Those on the search path and the one in the current folder, or else the name taken as a path.
 bool listFoldersNamed(const std::string& name, PathCase letterCase, kaArray* listing) {
     bool listed = false;
     for (const kpDir& folder : kpFindDirs(name, letterCase)) {
-        if (folder.type != DirType::Private || kpGetParentDir(folder).type == DirType::Current) {
-            listed |= listFolderCategories(folder.name, false, listing);
-        }
+        if (isListedByName(folder)) listed |= listFolderCategories(folder.name, false, listing);
     }
 
     const std::string subfolder = kpCombinePathName(kpGetCWDName(), name);

@@ -95,8 +95,10 @@ private:
         answeredByListing_ = listed && !described;
     }
 
-    /// Class and package folders that do not describe themselves are put aside for later.
+    /// Class and package folders that do not describe themselves are put aside for later. The
+    /// current folder is never shown by its name.
     bool isShownAtOnce(const kpDir& dir, const std::string& context) {
+        if (dir.type == DirType::Current) return false;
         if (dir.type == DirType::Private) return kpGetParentDir(dir).name == context;
         if (dir.type != DirType::Class && dir.type != DirType::Package) return true;
         if (dir.type == DirType::Class && !holdsClasses(dir.name)) {

@@ -80,6 +80,17 @@ TEST_F(Listing, DircategoriesSortsAFolderIntoCategories) {
     });
 }
 
+TEST_F(Listing, DircategoriesPassesOverTheCurrentFolder) {
+    create({"hh/a1.k", "hh/private/b.k"});
+    run("addpath([cd '/hh']); cd('hh');");
+    expectCases({
+        {"size(dircategories('hh'))", "[0 1]"},
+        {"dircategories hh", prints("hh not found.\n")},
+        {"w = dircategories('private'); w.k", "{'b.k'}"},
+        {"w = dircategories; w.k", "{'a1.k'}"},
+    });
+}
+
 TEST_F(Listing, DircategoriesFindsEachFolderOfANameOnce) {
     create({"a/tools/private/", "tools/", "private/", "shut/f.k"});
     run("addpath('a/tools');");

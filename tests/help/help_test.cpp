@@ -87,7 +87,8 @@ TEST_F(Help, ResolvesTopics) {
     expectHelp({
         {"'scale'", "  scale - Scales a line.\n"},
         {"'private'", "Contents of private:\n\n" + row("scale", "Scales a line.")},
-        {"'graphics'", "  Drawing things.\n    plot - Draws.\n"},
+        // The current folder is not shown by its name, although it is also on the path.
+        {"'graphics'", ""},
     });
 }
 
