@@ -99,6 +99,18 @@ TEST_F(Textscan, ReadsCsv) {
     });
 }
 
+TEST_F(Textscan, TakesTheLineEndFromTheFirstBlockThatHoldsOne) {
+    std::string ones;  // As long as a block.
+    for (int i = 0; i < 2047; ++i) ones += "1 ";
+    expectScans({
+        {"\"x\ny\",1\rz,2\r", "'%q%f', 'delimiter', ','", "{{['x' char(10) 'y']; 'z'}, [1; 2]}"},
+        {ones + "\r2\r", "'%f'", "{[ones(2047, 1); 2]}"},
+        {ones.substr(0, 4093) + "\r\n2\r\n", "'%f'", "{[ones(2047, 1); 2]}"},
+        // The LF of the first block decides; the CR LF of the second comes too late.
+        {"1\n" + ones + "\r\n2", "'%f'", "{ones(2048, 1)}"},
+    });
+}
+
 TEST_F(Textscan, SkipsComments) {
     expectScans({
         {"#a\n1,2 #b\n,4\n", "'%f%f', 'delimiter', ',', 'commentstyle', '#'", "{[1; NaN], [2; 4]}"},

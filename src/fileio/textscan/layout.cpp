@@ -3,18 +3,30 @@
 namespace Vantrel::FileIO {
 namespace {
 
-/// The end of the first line decides, unless a CR LF follows it closely: such data may well begin
-/// with a lone LF, inside a quoted field or where the previous call stopped.
+/// The data is looked at in blocks, and the first that holds a line end decides: a CR LF in it
+/// wins over a CR, and a CR over an LF. So a lone LF inside a quoted field, or one left where the
+/// previous call stopped, does not outweigh the line ends that follow it.
 std::string determineEndOfLine(TextscanStream& source) {
-    constexpr std::size_t reach = 4094;
+    constexpr std::size_t blockSize = 4094;
+    std::string endOfLine = "\n";
     source.mark();
-    while (!source.atEnd() && source.byteAt(0) != '\r' && source.byteAt(0) != '\n') source.skip(1);
-
-    const bool isCr = source.byteAt(0) == '\r';
-    const bool hasCrLf = (isCr && source.byteAt(1) == '\n') ||
-                         source.peekAvailable(reach).find("\r\n") != std::string_view::npos;
+    while (!source.atEnd()) {
+        const std::string_view block = source.peekAvailable(blockSize);
+        if (block.find("\r\n") != block.npos) {
+            endOfLine = "\r\n";
+            break;
+        }
+        if (const std::size_t cr = block.find('\r'); cr != block.npos) {
+            // A CR that ends the block may begin a pair that the next block ends.
+            const bool pairs = cr + 1 == block.size() && source.byteAt(block.size()) == '\n';
+            endOfLine = pairs ? "\r\n" : "\r";
+            break;
+        }
+        if (block.find('\n') != block.npos) break;
+        source.skip(block.size());
+    }
     source.rewind();
-    return hasCrLf ? "\r\n" : isCr ? "\r" : "\n";
+    return endOfLine;
 }
 
 }  // namespace
