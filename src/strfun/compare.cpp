@@ -28,10 +28,13 @@ struct Comparison {
     }
 };
 
-/// A cell element that can equal a text. Several rows never equal anything, not even the same
-/// rows: a cell of texts holds rows.
+bool isText(const kaArray* elementOrNull) {
+    return elementOrNull && kaIsChar(elementOrNull);
+}
+
+/// A cell element that can equal a row of a char matrix: several rows never do.
 bool isRowOfText(const kaArray* elementOrNull) {
-    return elementOrNull && kaIsChar(elementOrNull) && kaGetM(elementOrNull) <= 1;
+    return isText(elementOrNull) && kaGetM(elementOrNull) <= 1;
 }
 
 /// A logical array whose element i is `test(i)`.
@@ -58,8 +61,12 @@ kaArray* compareCells(const kaArray* a, const kaArray* b, Comparison equal) {
     const auto right = kaGetCells(b);
     return createAnswers(kaGetDimensions(a), [&](std::size_t i) {
         const kaArray* other = right[right.size() == 1 ? 0 : i];
-        return isRowOfText(left[i]) && isRowOfText(other) &&
-               equal(kaGetChars(left[i]), kaGetChars(other));
+        if (!isText(left[i]) || !isText(other)) return false;
+        // Several rows equal only the same rows, never a row that happens to hold their
+        // characters, with or without a length.
+        const bool severalRows = kaGetM(left[i]) > 1 || kaGetM(other) > 1;
+        if (severalRows && !kaHaveSameDimensions(left[i], other)) return false;
+        return equal(kaGetChars(left[i]), kaGetChars(other));
     });
 }
 

@@ -35,8 +35,9 @@ TEST_F(Characters, ComparesWholeTexts) {
         {"strcmp({'a'}, c)", "[true; false; false]"},
         {"strcmpi({'a', 'b'}, {'A', 'c'})", "[true false]"},
         {"strcmp({'a', 'b'}, {'a'; 'b'})", raises("KORVEX:strcmp:InputsSizeMismatch")},
-        // A cell of texts holds rows: several rows equal nothing, not even the same rows.
-        {"strcmp({['a'; 'b']}, {'ab', ['a'; 'b']})", "[false false]"},
+        // Several rows in a cell equal only the same rows, with or without a length.
+        {"strcmp({['a'; 'b']}, {'ab', ['a'; 'b']})", "[false true]"},
+        {"strncmp({['ab'; 'cd']}, {'acx', ['ab'; 'cd'], ['ac'; 'bd']}, 2)", "[false true false]"},
         {"[strncmp({['ab'; 'cd']}, {'ac'}, 2), strncmpi({'ac'}, {['AB'; 'CD']}, 1)]",
          "[false false]"},
         {"[strncmp({['ab'; 'cd']}, 'ac', 2), strcmp({['ab'; 'cd']}, {'acbd'})]", "[false false]"},
