@@ -81,7 +81,12 @@ public:
         return true;
     }
 
-    void allowWriting() { writing_ = true; }
+    /// Objects that the variables of this save share come back shared, but never with those of
+    /// an earlier save to the same file.
+    void allowWriting() {
+        writing_ = true;
+        saved_.emplace(header_.committedLength);
+    }
 
     wkdDirectory directory() {
         HostVector<Record> all;
@@ -117,7 +122,7 @@ public:
         try {
             header_.committedLength =
                 writeRecord(out_, header_.committedLength, info, mode_.compressionLevel,
-                            [&] { writeContents(out_, value); });
+                            [&] { writeContents(out_, value, *saved_); });
             return wkdPutResult::Stored;
         } catch (const Refused&) {
             return wkdPutResult::Refused;
@@ -166,7 +171,8 @@ private:
             variable.error = wkdError::TooLarge;
         } else {
             in_.start(record.payload);
-            variable.value = readContents(in_, record.info.shape, variable.unknownClasses);
+            variable.value = readContents(in_, record.info.shape, record.identified, loaded_,
+                                          variable.unknownClasses);
         }
         return variable;
     }
@@ -180,6 +186,8 @@ private:
     bool writing_ = false;
     std::uint64_t next_ = firstRecordOffset;
     std::unordered_map<std::string, Record> records_;  ///< The last of each name.
+    std::optional<SavedObjects> saved_;
+    LoadedObjects loaded_;
 };
 
 namespace {

@@ -31,21 +31,28 @@ void checkIndices(const kaArray* sparse) {
 
 class Decoder {
 public:
-    explicit Decoder(BlockReader& in) : in_(in) {}
+    Decoder(BlockReader& in, LoadedObjects& loaded) : in_(in), loaded_(loaded) {}
 
     const std::set<std::string>& unknownClasses() const { return unknownClasses_; }
 
-    ArrayPtr readContents(const wkdShape& shape, int depth) {
+    ArrayPtr readVariable(const wkdShape& shape, bool identified) {
+        if (!identified) return readContents(shape, 0);
+        require(hasIdentity(shape.classId));
+        return readContents(shape, 0, readIdentity());
+    }
+
+private:
+    ArrayPtr readContents(const wkdShape& shape, int depth,
+                          std::optional<Identity> identity = std::nullopt) {
         const std::optional<std::size_t> count = elementCount(shape);
         require(count && depth <= maxNesting);
         if (shape.sparse) return readSparse(shape);
         if (isPlainClass(shape.classId)) return readFull(shape, *count);
         if (shape.classId == ClassId::Cell) return readCell(shape, *count, depth);
         if (shape.classId == ClassId::Struct) return readStruct(shape, *count, depth);
-        return readObject(shape, depth);
+        return readObject(shape, depth, identity);
     }
 
-private:
     /// Comes before every allocation: the run must still have the bytes to fill it, besides one
     /// for each member that the containers around it are waiting for.
     void expect(std::size_t count, std::size_t bytesEach) const {
@@ -120,7 +127,9 @@ private:
         return record;
     }
 
-    ArrayPtr readObject(const wkdShape& shape, int depth) {
+    /// Another variable may have brought the same object already. Then the state that is stored
+    /// again with this one is read, and the object that was made from it the first time is used.
+    ArrayPtr readObject(const wkdShape& shape, int depth, std::optional<Identity> identity) {
         ArrayPtr state = readStruct(shape, 1, depth);
         ArrayPtr value = objectHooks().load ? objectHooks().load(shape, state) : nullptr;
         if (!value) {
@@ -128,8 +137,23 @@ private:
             unknownClasses_.insert(shape.objectClass);
             value = std::move(state);
         }
+        if (identity) {
+            const auto [known, added] = loaded_.try_emplace(*identity);
+            if (added) {
+                known->second = {shape, ArrayPtr(kaCreateSharedDataCopy(value))};
+            } else {
+                const wkdShape& first = known->second.shape;
+                require(first.classId == shape.classId && first.objectClass == shape.objectClass);
+                value.reset(kaCreateSharedDataCopy(known->second.value));
+            }
+        }
         objects_.emplace_back(kaCreateSharedDataCopy(value));
         return value;
+    }
+
+    Identity readIdentity() {
+        const std::uint64_t save = in_.readCount();
+        return {save, in_.readCount()};
     }
 
     ArrayPtr readMember(int depth) {
@@ -142,11 +166,18 @@ private:
                 require(number < objects_.size());
                 return ArrayPtr(kaCreateSharedDataCopy(objects_[number]));
             }
+            case MemberTag::Shared: {
+                const Identity identity = readIdentity();
+                const wkdShape shape = readShape(in_);
+                require(hasIdentity(shape.classId));
+                return readContents(shape, depth, identity);
+            }
         }
         throw Damaged();
     }
 
     BlockReader& in_;
+    LoadedObjects& loaded_;
     std::size_t awaited_ = 0;
     std::vector<ArrayPtr> objects_;
     std::set<std::string> unknownClasses_;
@@ -154,10 +185,10 @@ private:
 
 }  // namespace
 
-ArrayPtr readContents(BlockReader& in, const wkdShape& shape,
-                      std::vector<std::string>& unknownClasses) {
-    Decoder decoder(in);
-    ArrayPtr value = decoder.readContents(shape, 0);
+ArrayPtr readContents(BlockReader& in, const wkdShape& shape, bool identified,
+                      LoadedObjects& loaded, std::vector<std::string>& unknownClasses) {
+    Decoder decoder(in, loaded);
+    ArrayPtr value = decoder.readVariable(shape, identified);
     in.finish();
     unknownClasses.assign(decoder.unknownClasses().begin(), decoder.unknownClasses().end());
     return value;

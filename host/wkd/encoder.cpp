@@ -8,14 +8,19 @@ namespace korvex::wkd {
 namespace {
 
 /// What all copies of an object or a function handle share; null for any other array.
-const void* identityOf(const kaArray* value) {
+const void* sharedPartOf(const kaArray* value) {
     if (kaIsObject(value)) return &kaGetObject(value);
     return kaIsFunctionHandle(value) ? &kaGetFunctionHandle(value) : nullptr;
 }
 
 class Encoder {
 public:
-    explicit Encoder(BlockWriter& out) : out_(out) {}
+    Encoder(BlockWriter& out, SavedObjects& saved) : out_(out), saved_(saved) {}
+
+    void writeVariable(const kaArray* value) {
+        if (hasIdentity(kaGetClassID(value))) writeIdentity(value);
+        writeContents(value, 0);
+    }
 
     void writeContents(const kaArray* value, int depth) {
         if (depth > maxNesting) throw Refused();
@@ -58,7 +63,7 @@ private:
     void writeState(const kaArray* value, int depth) {
         const ArrayPtr state = objectHooks().save ? objectHooks().save(value) : nullptr;
         if (!state) throw Refused();
-        Visit& visit = visits_[identityOf(value)];
+        Visit& visit = visits_[sharedPartOf(value)];
         visit.value.reset(kaCreateSharedDataCopy(value));
         writeFields(state, depth);
         visit.number = finished_++;
@@ -66,27 +71,46 @@ private:
 
     void writeMember(const kaArray* member, int depth) {
         if (!member) return writeTag(MemberTag::Unset);
-        if (const auto visit = visits_.find(identityOf(member)); visit != visits_.end()) {
+        if (const auto visit = visits_.find(sharedPartOf(member)); visit != visits_.end()) {
             if (!visit->second.number) throw Refused();  // It holds itself.
             writeTag(MemberTag::Repeat);
             return out_.writeCount(*visit->second.number);
         }
-        writeTag(MemberTag::Value);
-        writeShape(out_, wkdShapeOf(member));
+        const wkdShape shape = wkdShapeOf(member);
+        if (hasIdentity(shape.classId)) {
+            writeTag(MemberTag::Shared);
+            writeIdentity(member);
+        } else {
+            writeTag(MemberTag::Value);
+        }
+        writeShape(out_, shape);
         writeContents(member, depth);
     }
 
     void writeTag(MemberTag tag) { out_.writeByte(static_cast<std::uint8_t>(tag)); }
 
+    void writeIdentity(const kaArray* value) {
+        const Identity identity = saved_.identityOf(value);
+        out_.writeCount(identity.save);
+        out_.writeCount(identity.number);
+    }
+
     BlockWriter& out_;
+    SavedObjects& saved_;
     std::unordered_map<const void*, Visit> visits_;
     std::size_t finished_ = 0;
 };
 
 }  // namespace
 
-void writeContents(BlockWriter& out, const kaArray* value) {
-    Encoder(out).writeContents(value, 0);
+Identity SavedObjects::identityOf(const kaArray* value) {
+    const auto [entry, added] = numbers_.try_emplace(sharedPartOf(value));
+    if (added) entry->second = {ArrayPtr(kaCreateSharedDataCopy(value)), numbers_.size() - 1};
+    return {save_, entry->second.number};
+}
+
+void writeContents(BlockWriter& out, const kaArray* value, SavedObjects& saved) {
+    Encoder(out, saved).writeVariable(value);
 }
 
 }  // namespace korvex::wkd

@@ -31,6 +31,7 @@ std::uint64_t checksumOf(const StoredHeader& header) {
 
 constexpr std::uint8_t globalFlag = 1;
 constexpr std::uint8_t bytesKnownFlag = 2;
+constexpr std::uint8_t identifiedFlag = 4;
 
 /// The lengths have a fixed width, so that the head keeps its size when they are filled in.
 Extent writeHead(BlockWriter& out, std::uint64_t offset, const Record& record) {
@@ -39,7 +40,8 @@ Extent writeHead(BlockWriter& out, std::uint64_t offset, const Record& record) {
     out.write(bytesOf(record.payload.storedLength));
     out.write(bytesOf(record.payload.plainLength));
     out.writeText(info.name);
-    out.writeByte((info.global ? globalFlag : 0) | (info.bytes ? bytesKnownFlag : 0));
+    out.writeByte((info.global ? globalFlag : 0) | (info.bytes ? bytesKnownFlag : 0) |
+                  (record.identified ? identifiedFlag : 0));
     if (info.bytes) out.writeCount(*info.bytes);
     writeShape(out, info.shape);
     return out.finish();
@@ -88,12 +90,14 @@ Record readRecord(BlockReader& in, std::uint64_t offset, const FileHeader& file)
     in.read(writableBytesOf(record.payload.plainLength));
     info.name = in.readText();
     const std::uint8_t flags = in.readByte();
-    require((flags & ~(globalFlag | bytesKnownFlag)) == 0);
+    require((flags & ~(globalFlag | bytesKnownFlag | identifiedFlag)) == 0);
     info.global = flags & globalFlag;
+    record.identified = flags & identifiedFlag;
     if (flags & bytesKnownFlag) info.bytes = in.readCount();
     info.shape = readShape(in);
     info.tooLarge = !elementCount(info.shape);
     in.finish();
+    require(!record.identified || hasIdentity(info.shape.classId));
     require(admits(file.kind, info));
     require(record.payload.storedLength <= file.committedLength - record.payload.offset);
     return record;
@@ -101,7 +105,8 @@ Record readRecord(BlockReader& in, std::uint64_t offset, const FileHeader& file)
 
 std::uint64_t writeRecord(BlockWriter& out, std::uint64_t offset, const wkdVariableInfo& info,
                           int compressionLevel, const std::function<void()>& writePayload) {
-    Record record{.info = info};
+    // The payload of an object or a handle begins with its identity.
+    Record record{.info = info, .identified = hasIdentity(info.shape.classId)};
     const Extent head = writeHead(out, offset, record);
     if (head.plainLength > maxBlockLength) throw Refused();
     out.start(head.end(), compressionLevel);

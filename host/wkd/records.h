@@ -25,6 +25,9 @@ void writeFileHeader(Storage& storage, const FileHeader& header);
 struct Record {
     wkdVariableInfo info;
     Extent payload;
+    /// The payload begins with the identity of the object or handle that the value is. Files
+    /// written before there were identities lack it.
+    bool identified = false;
 };
 
 /// Whether a file of that kind may hold the variable.

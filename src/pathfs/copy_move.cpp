@@ -13,8 +13,9 @@ namespace {
 /// The shell gets its command as one argument, which the system limits to 128 KiB.
 constexpr std::size_t operandBytesPerCommand = 64 * 1024;
 
+/// A link is replaced, not written through, so what it leads to does not matter.
 bool isWriteProtected(const std::string& name) {
-    const auto status = ioGetFileStatus(name);
+    const auto status = ioGetLinkStatus(name);
     return status && !(status->permissions & S_IWUSR);
 }
 
@@ -156,8 +157,10 @@ public:
     CopyFiles() : CopyMoveFiles("COPYFILE") {}
 
 private:
+    /// A link in the destination is replaced, as mv replaces it, rather than written through to
+    /// a file that may lie anywhere.
     std::string commandPrefix(bool force) const override {
-        return force ? R"(\cp -rpf)" : R"(\cp -rp)";
+        return force ? R"(\cp -rpf --remove-destination)" : R"(\cp -rp --remove-destination)";
     }
 
     /// The contents are copied, or the folder itself when it has none.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,6 @@ protected:
     /// True when something has changed.
     virtual bool act(const NormalizedName& name) = 0;
 
-private:
     void run(Words names) override {
         const NormalizedName name =
             normalizeName(names.size() == 2 ? kpCombinePathName(names[0], names[1]) : names[0]);
@@ -89,13 +89,23 @@ private:
 };
 
 /// The same file by a name without `..`, which might lead through a folder that is removed first.
+/// The last component is never `..`.
 std::string withoutDetours(const std::string& name) {
-    if ((name + '/').find("/../") == name.npos) return name;
+    if (name.find("/../") == name.npos) return name;
     const auto [folder, last] = kpSeparatePathName(name);
     std::error_code error;
-    const auto resolved = last == ".." ? std::filesystem::canonical(name, error)
-                                       : std::filesystem::canonical(folder, error) / last;
+    const auto resolved = std::filesystem::canonical(folder, error) / last;
     return error ? name : resolved.string();
+}
+
+/// Whether the last component, as typed, is `.` or `..`. Its meaning then depends on where links
+/// lead, and the folder that it names holds the current one or a link.
+bool endsInDotOrDotDot(std::string_view typed) {
+    std::string name(typed);
+    std::ranges::replace(name, '\\', '/');
+    const std::string last =
+        kpSeparatePathName(name.substr(0, name.find_last_not_of('/') + 1)).name;
+    return last == "." || last == "..";
 }
 
 class RemoveDir final : public DirManipulator {
@@ -108,6 +118,16 @@ private:
         if (recursive_ && options[0] != "s" && options[0] != "S") {
             raiseInvalidOption("KORVEX:RMDIR:InvalidOption", options[0]);
         }
+    }
+
+    /// As `rm -r` does, a recursive removal refuses a name that ends in `.` or `..`. Stars never
+    /// expand to these.
+    void run(Words names) override {
+        if (!recursive_ || !endsInDotOrDotDot(names[0])) return DirManipulator::run(names);
+        const std::string shown(utCutText(names[0], kpMaxPathLength));
+        setError(utSprintf(svXlate("%s ends in '.' or '..', and is not removed with its contents."),
+                           shown.c_str()),
+                 "DotOrDotDot");
     }
 
     bool act(const NormalizedName& name) override {

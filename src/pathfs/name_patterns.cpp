@@ -55,9 +55,13 @@ NormalizedName normalizeName(std::string_view typed) {
     const std::string components = kpFullPath('/' + rest).value().substr(1);
     const auto fullStart = kpFullPath(start);
     if (!fullStart) return {};
-    // A name that the current folder would make too long stays relative.
-    if (fullStart->size() + components.size() < kpMaxPathLength) start = *fullStart;
-    return {kpCombinePathName(start, components), start.size()};
+    if (std::string full = kpCombinePathName(*fullStart, components);
+        full.size() <= kpMaxPathLength) {
+        return {std::move(full), fullStart->size()};
+    }
+    // Too long to be rebuilt, the name stays as it was typed, with its tilde expanded.
+    if (start == ".") return {std::move(rest), 0};
+    return {kpCombinePathName(start, rest), start.size()};
 }
 
 std::optional<ioFileStatus> statusOrLinkStatus(std::string_view name) {

@@ -51,6 +51,12 @@ TEST_F(Encodings, ThatAreOnlyKnownWarnAndWork) {
         {"f = holding([255 254 61 216 0 222 10 0 98 0], 'r', 'n', 'UTF-16');"
          "{double(fgets(f)), fgets(f)}",
          warns("KORVEX:iofun:UnsupportedEncoding", "{[26 10], 'b'}")},
+        // Without a mark, UTF-16 is read in the order in which it was written.
+        {"f = fopen('u', 'w', 'n', 'UTF-16'); fprintf(f, 'hi\\n'); fclose(f);"
+         "f = fopen('u', 'r', 'n', 'UTF-16'); fread(f, [1 Inf], '*char')",
+         warns("KORVEX:iofun:UnsupportedEncoding", "['hi' 10]")},
+        {"f = holding([254 255 0 104 216 61 222 0 0 105], 'r', 'n', 'UTF-16'); fgets(f)",
+         warns("KORVEX:iofun:UnsupportedEncoding", "['h' 26 'i']")},
     });
 }
 

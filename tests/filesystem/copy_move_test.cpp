@@ -121,6 +121,28 @@ TEST_F(CopyMove, WriteProtectionHoldsUnlessForced) {
     setMode("locked", 0755);
 }
 
+// A link in the destination may lead anywhere. It is replaced, and its write permission, not
+// that of its target, is the one that counts.
+TEST_F(CopyMove, ALinkInTheDestinationIsReplacedNotWrittenThrough) {
+    create({"tree/a.txt", "d/f", "d/sub/g", "e/sub/", "outside/f", "outside/g"});
+    setMode("outside/f", 0444);
+    link("tree/link", "../outside/f");
+    link("e/f", "../outside/f");
+    link("e/sub/g", "../../outside/g");
+    expectCases({
+        {"copyfile('tree/a.txt', 'tree/link')", "true"},
+        {"copyfile('d', 'e')", "true"},
+    });
+    EXPECT_EQ(tree("outside"), (Names{"f", "g"}));
+    EXPECT_EQ(readFile("outside/f"), "outside/f");
+    EXPECT_EQ(readFile("outside/g"), "outside/g");
+    EXPECT_FALSE(fs::is_symlink(folder() / "tree/link"));
+    EXPECT_EQ(readFile("tree/link"), "tree/a.txt");
+    EXPECT_FALSE(fs::is_symlink(folder() / "e/sub/g"));
+    EXPECT_EQ(readFile("e/f"), "d/f");
+    EXPECT_EQ(readFile("e/sub/g"), "d/sub/g");
+}
+
 TEST_F(CopyMove, AnUnreadableFolderIsAFailure) {
     create({"secret/f", "out/"});
     setMode("secret", 0311);

@@ -40,6 +40,9 @@ TEST_F(Folders, RmdirReportsWhatItLeaves) {
         {"rmdir('d')", raises("KORVEX:RMDIR:NoDirectoriesRemoved")},
         {"rmdir('d/file', 's')", raises("KORVEX:RMDIR:NoDirectoriesRemoved")},
         {"[s, m, id] = rmdir('d/*'); {s, id}", "{false, 'KORVEX:RMDIR:SomeDirectoriesNotRemoved'}"},
+        // Too long to be made absolute, the name is shown as it was given.
+        {"n = char(97 * ones(1, 4400)); [s, t] = rmdir(n); {s, t}",
+         "{false, [n(1:4352) ' is not a directory.']}"},
     });
     EXPECT_EQ(textOf("m"), fullName("d/file is not a directory.\n") +
                                fullName("d/full could not be removed.\n") +
@@ -70,21 +73,38 @@ TEST_F(Folders, RemovingATreeTouchesNothingOutsideIt) {
 }
 
 TEST_F(Folders, AStarInTheCurrentFolderIsNoPattern) {
-    create({"a*/f", "ab/f"});
+    create({"a*/g/f", "ab/g/f"});
+    expectCases({{"cd('a*'); rmdir('g', 's')", "true"}});
+    EXPECT_EQ(tree(), (Names{"a*/", "ab/g/f"}));
+
+    fs::remove(folder() / "a*");
     expectCases({
-        {"cd('a*'); rmdir('.', 's')", "true"},
         {"rmdir('x', 's')", raises("KORVEX:RMDIR:PathNotFound")},
         {"mkdir('x')", raises("KORVEX:MKDIR:PathNotFound")},
         {"fileattrib('x', '-w')", raises("KORVEX:FILEATTRIB:CannotFindFile")},
         {"movefile('x*', 'y')", raises("KORVEX:MOVEFILE:OSError")},
     });
-    EXPECT_EQ(tree(), Names{"ab/f"});
+    EXPECT_EQ(tree(), Names{"ab/g/f"});
 }
 
-TEST_F(Folders, AParentThatIsNamedGoesLikeAnyFolder) {
-    create({"d/a/f", "d/z", "outside"});
-    expectCases({{"rmdir('d/a/..', 's')", "true"}});
-    EXPECT_EQ(tree(), Names{"outside"});
+// What `.` or `..` at the end means depends on links, and the folder may hold the current one.
+TEST_F(Folders, ANameThatEndsInADotIsNotRemovedWithItsContents) {
+    create({"tree/a/", "tree/b/f", "outside/target/f", "outside/keep"});
+    link("tree/link", "../outside/target");
+    const auto refused = [](const std::string& name) {
+        return raises("KORVEX:RMDIR:DotOrDotDot",
+                      name + " ends in '.' or '..', and is not removed with its contents.");
+    };
+    expectCases({
+        {"rmdir('tree/link/..', 's')", refused("tree/link/..")},
+        {"rmdir('tree/a/../', 's')", refused("tree/a/../")},
+        {"rmdir('tree\\a\\.', 'S')", refused("tree\\a\\.")},
+        {"cd tree; [s, m, id] = rmdir('..', 's'); cd ..; {s, id}",
+         "{false, 'KORVEX:RMDIR:DotOrDotDot'}"},
+        {"rmdir('tree/a/.')", "true"},
+        {"rmdir('tree/link/../target/', 's')", "true"},
+    });
+    EXPECT_EQ(tree(), (Names{"outside/keep", "tree/b/f", "tree/link"}));
 }
 
 TEST_F(Folders, AFolderLeavesThePathOnceItIsRemoved) {

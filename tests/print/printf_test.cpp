@@ -192,7 +192,8 @@ TEST_F(Printf, FprintfReportsOnlyItsOwnFailures) {
     expectCases({
         {"f = fopen('log.txt', 'r+'); fgets(f); fgets(f); fprintf(f, 'and %d', 2)", "5"},
         {"f = fopen('log.txt', 'r'); fprintf(f, '%d', 1)", "0"},
-        {"f = fopen('/dev/full', 'w'); fprintf(f, 'x'); ferror(f)", "'No space left on device'"},
+        {"f = fopen('/dev/full', 'w'); {fprintf(f, 'hello'), ferror(f)}",
+         "{0, 'No space left on device'}"},
         {"fprintf(f, '%d %d', 1); ferror(f)", "'No space left on device'"},
     });
     EXPECT_EQ(readFile("log.txt"), "1\nand 2");

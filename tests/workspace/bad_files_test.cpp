@@ -26,7 +26,7 @@ protected:
 constexpr std::uint64_t cellClass = 1, structClass = 2, logicalClass = 3, charClass = 4,
                         doubleClass = 6, handleClass = 16, objectClass = 18;
 constexpr std::uint64_t complexFlag = 1, sparseFlag = 2;
-constexpr std::uint64_t valueTag = 1, repeatTag = 2;
+constexpr std::uint64_t valueTag = 1, repeatTag = 2, sharedTag = 3;
 
 std::string shape(std::uint64_t id, std::uint64_t rows, std::uint64_t columns,
                   std::uint64_t flags = 0) {
@@ -133,6 +133,25 @@ TEST_F(BadFiles, RightChecksumsDoNotExcuseBadContents) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(loadErrorOf(file(records[i])), "KORVEX:load:cantReadFile") << i;
     }
+}
+
+// Another variable of the save may have brought the object already, with this identity.
+TEST_F(BadFiles, AnIdentityStandsForOneObjectOfOneClass) {
+    constexpr std::uint64_t identifiedFlag = 4, save = 32;
+    const auto identified = [&](const std::string& shape, const std::string& state) {
+        return record(text("x") + counts({identifiedFlag}) + shape, counts({save, 0}) + state);
+    };
+    const auto holder = [&](const std::string& member) {
+        return variable("y", shape(cellClass, 1, 1), counts({sharedTag, save, 0}) + member);
+    };
+    const std::string x = identified(shape(handleClass, 1, 1), handleState("@() 1"));
+
+    writeFile("f.wkd", file(x + holder(shape(handleClass, 1, 1) + handleState("@() 2"))));
+    expectCases({{"load f; h = y{1}; h()", "1"}});
+    const auto unknown = shape(objectClass, 1, 1) + text("gone.Thing") + counts({0});
+    EXPECT_EQ(loadErrorOf(file(x + holder(unknown))), "KORVEX:load:cantReadFile");
+    EXPECT_EQ(loadErrorOf(file(identified(shape(doubleClass, 1, 1), raw(1.0)))),
+              "KORVEX:load:unableToReadWkdFile");
 }
 
 TEST_F(BadFiles, SkipsAVariableThatNoArrayCanHold) {

@@ -107,6 +107,21 @@ TEST_F(RoundTrip, Objects) {
     });
 }
 
+TEST_F(RoundTrip, ObjectsThatVariablesShareComeBackShared) {
+    expectCases({
+        {"a = containers.Map('k', 1); b = a; c = {containers.Map('j', 1), a}; d = c{1};"
+         "save f a b c d; clear; load f; a('k') = 2; d('j') = 3; [b('k'), c{2}('k'), c{1}('j')]",
+         "[2 2 3]"},
+        // Each variable holds the whole object, also when it is loaded alone.
+        {"clear; load f c; c{2}('k')", "1"},
+        {"s = load('f'); m = s.a; m('k') = 5; n = s.b; n('k')", "5"},
+        // An append is a save of its own, which shares nothing with those before it.
+        {"clear; load f a; e = a; g = containers.Map('k', 7); save f e g -append; clear; load f;"
+         "e('k') = 6; [a('k'), e('k'), g('k')]",
+         "[1 6 7]"},
+    });
+}
+
 TEST_F(RoundTrip, RefusesWhatHoldsItselfOrLiesTooDeep) {
     const std::string saveAll = "a = 1; z = 2; save f a x z; load('f')";
     const auto skipped = warns("KORVEX:save:illegalDataForWKDFile", "struct('a', 1, 'z', 2)");

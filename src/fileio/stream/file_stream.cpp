@@ -159,7 +159,10 @@ std::size_t fileStream::writeToSystem(std::string_view bytes) {
 }
 
 bool fileStream::flush() {
-    const bool complete = writeToSystem({output_.data(), output_.size()}) == output_.size();
+    const std::size_t written = writeToSystem({output_.data(), output_.size()});
+    // Bytes that are dropped do not count as written.
+    bytesWritten_ -= output_.size() - written;
+    const bool complete = written == output_.size();
     output_.clear();
     return complete;
 }

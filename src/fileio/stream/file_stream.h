@@ -59,7 +59,7 @@ public:
 
     const FilePermission& permission() const { return permission_; }
     CarryByte& carry() { return carry_; }
-    /// All the bytes that `write` has accepted so far.
+    /// All the bytes that `write` has accepted so far, less those that a flush dropped.
     std::uint64_t bytesWritten() const { return bytesWritten_; }
 
 protected:

@@ -1,6 +1,7 @@
 #include "fileio/stream/tcodn_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <clocale>
 #include <span>
 
@@ -17,6 +18,10 @@ constexpr int asciiCount = 128;
 /// What a character beyond the Basic Multilingual Plane is read as.
 constexpr char16_t substitute = 0x1A;
 constexpr char16_t replacementCharacter = 0xFFFD;
+
+constexpr char16_t byteOrderMark = 0xFEFF;
+constexpr std::string_view bigEndianMark = "\xFE\xFF";
+constexpr std::string_view littleEndianMark = "\xFF\xFE";
 
 /// The units or bytes that go through the converter in one call.
 constexpr std::size_t conversionStep = 4096;
@@ -225,6 +230,7 @@ DecodedChar TcodnStream::decodeUtf8() {
 /// Fills the destination unless the data ends. The converter is never fed more bytes than there
 /// are characters missing, so it cannot run ahead.
 TcodnStream::Converted TcodnStream::convertToUnicode(std::span<char16_t> destination) {
+    if (type_ == UCNV_UTF16 && !byteOrder_) settleByteOrder();
     Converted done{};
     for (bool atEnd = false; !atEnd && done.chars < destination.size();) {
         const std::size_t step = std::min(destination.size() - done.chars, conversionStep);
@@ -258,8 +264,34 @@ std::size_t TcodnStream::giveBackPendingBytes() {
     const int pending = ucnv_toUCountPending(converter_.get(), &status);
     if (pending <= 0) return 0;
     ucnv_resetToUnicode(converter_.get());
+    if (byteOrder_) tellByteOrder();
     unread(static_cast<std::size_t>(pending));
     return static_cast<std::size_t>(pending);
+}
+
+/// UTF-16 is written in the machine's byte order and without a mark, and is read back in that
+/// order unless the data begins with a mark. Left to itself, the converter would take big-endian.
+void TcodnStream::settleByteOrder() {
+    const std::string_view start = peek(2).substr(0, 2);
+    if (start.size() < 2) return;
+    if (start == bigEndianMark || start == littleEndianMark) {
+        // The converter reads this mark itself, and is told again after a reset.
+        byteOrder_.emplace();
+        std::ranges::copy(start, byteOrder_->begin());
+        return;
+    }
+    byteOrder_ = std::bit_cast<std::array<char, 2>>(byteOrderMark);
+    tellByteOrder();
+}
+
+/// The converter takes a mark as the byte order, and produces nothing for it.
+void TcodnStream::tellByteOrder() {
+    const char* source = byteOrder_->data();
+    char16_t unit;
+    char16_t* target = &unit;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter_.get(), &target, target + 1, &source, source + byteOrder_->size(),
+                   nullptr, false, &status);
 }
 
 std::size_t TcodnStream::readChars(OutputBuffer& out, std::size_t count) {

@@ -104,12 +104,16 @@ private:
     Converted convertToUnicode(std::span<char16_t> destination);
     std::size_t giveBackPendingBytes();
     void setConversionError(UErrorCode status);
+    void settleByteOrder();
+    void tellByteOrder();
 
     Converter converter_;
     UConverterType type_;
     std::array<bool, 256> plain_{};
     /// The last write ended with the first half of a surrogate pair, which the converter holds.
     bool encoderWaits_ = false;
+    /// The byte-order mark that UTF-16 is read by, once the first bytes have been seen.
+    std::optional<std::array<char, 2>> byteOrder_;
 };
 
 }  // namespace Vantrel::FileIO
