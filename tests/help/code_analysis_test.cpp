@@ -77,6 +77,20 @@ TEST_F(CodeAnalysis, KtreeGivesTables) {
     });
 }
 
+TEST_F(CodeAnalysis, AChainOfOperatorsIsNoNesting) {
+    std::string sum = "x = 1";
+    for (int i = 0; i < 10'000; ++i) sum += " - 1";
+    writeFile("sum.k", sum + ";\n");
+    run("[names, k] = ktree;");
+    expectCases({
+        // Each operation holds the one before it, with its place.
+        {"n = ktree('x = 1 - 2 + 3;'); n(4:end, [1 4 6])",
+         "[k.PLUS 2 11; k.MINUS 4 7; k.NUMBER 5 5; k.NUMBER 5 9; k.NUMBER 4 13]"},
+        {"n = ktree('sum.k', '-file'); [size(n, 1), n(4, 1), n(end, 4)]", "[20004, k.MINUS, 4]"},
+        {"klintplx('sum')", "''"},
+    });
+}
+
 TEST_F(CodeAnalysis, EveryConstructHasItsOwnKindOfNode) {
     const auto tables = KTREE().klint_text(R"(function [r, s] = f(a)
         global g

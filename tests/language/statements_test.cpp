@@ -75,6 +75,19 @@ TEST_F(Statements, SyntaxErrorsNameTheirPlace) {
     });
 }
 
+TEST_F(Statements, AFlatChainOfOperatorsIsNoNesting) {
+    constexpr int terms = 100'000;
+    expectCases({
+        {"1" + repeated(" + 1", terms - 1), std::to_string(terms)},
+        {"x = 2" + repeated(" - 1 + 1", terms / 2) + "; x", "2"},
+        {"1 + 2 * 3 * 4 - 5 + 6 / 2 / 3 <= 23 - 1 - 1 & 1 | 0 | 0", "true"},
+        {"2" + repeated(" ^ 1", terms), "2"},
+        {"a = [1 2]; a" + repeated("'", terms + 1) + repeated(".^2", 3), "[1; 256]"},
+        {"1" + repeated(" && 1", terms) + " && 0 && unknown", "false"},
+        {"0" + repeated(" || 0", terms) + " || 1 || unknown", "true"},
+    });
+}
+
 TEST_F(Statements, DepthIsAnErrorNotACrash) {
     constexpr int deep = 100'000;
     const auto tooDeep = raises("KORVEX:syntaxError", "too deeply");
@@ -84,7 +97,7 @@ TEST_F(Statements, DepthIsAnErrorNotACrash) {
     expectCases({
         {repeated("(", deep), tooDeep},
         {repeated("-", deep) + "1", tooDeep},
-        {"1" + repeated("+1", deep), tooDeep},
+        {"a = 1; a" + repeated("(1)'", deep), tooDeep},
         {repeated("if 1, ", deep), tooDeep},
         {"s" + repeated(".f", deep) + " = 1;", runaway},
         {"forever", runaway},
