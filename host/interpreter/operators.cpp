@@ -167,12 +167,23 @@ ArrayPtr applyToSparse(TokenKind op, const kaArray* left, const kaArray* right) 
     return createSparse(kaGetDimensions(kaIsScalar(left) ? right : left), id, std::move(entries));
 }
 
-void checkSizes(TokenKind op, const kaArray* left, const kaArray* right) {
-    const bool hasScalar = kaIsScalar(left) || kaIsScalar(right);
-    if (!hasScalar && (op == Star || op == Slash || op == Caret)) {
-        failOperator("KORVEX:sizeMismatch", op,
-                     "needs a scalar on one side; with a dot before it, it works elementwise");
+/// Without linear algebra, `*`, `/` and `^` work only where their answer is the elementwise one.
+const char* matrixOperandFault(TokenKind op, const kaArray* left, const kaArray* right) {
+    switch (op) {
+        case Star: return kaIsScalar(left) || kaIsScalar(right) ? nullptr : "a scalar on one side";
+        case Slash: return kaIsScalar(right) ? nullptr : "a scalar divisor";
+        case Caret: return kaIsScalar(left) && kaIsScalar(right) ? nullptr : "scalars";
+        default: return nullptr;
     }
+}
+
+void checkSizes(TokenKind op, const kaArray* left, const kaArray* right) {
+    if (const char* needed = matrixOperandFault(op, left, right)) {
+        failOperator(
+            "KORVEX:sizeMismatch", op,
+            std::string("needs ") + needed + "; with a dot before it, it works elementwise");
+    }
+    const bool hasScalar = kaIsScalar(left) || kaIsScalar(right);
     if (!hasScalar && !kaHaveSameDimensions(left, right)) {
         failOperator("KORVEX:sizeMismatch", op,
                      "cannot combine the sizes " + sizeText(kaGetDimensions(left)) + " and " +
