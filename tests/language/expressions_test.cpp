@@ -75,6 +75,11 @@ TEST_F(Expressions, Ranges) {
     expectCases({
         {"5:-2:0", "[5 3 1]"},
         {"r = 0:0.1:0.3; [numel(r), r(end)]", "[4 0.3]"},
+        // Element k is first + k * step in double, and the last one within rounding is the bound.
+        {"r = -1:0.1:1; [numel(r), r(11), r(14) == -1 + 13 * 0.1, r(end)]", "[21 0 true 1]"},
+        {"r = 0:0.7:2.1; [r(end), numel(r)]", "[2.1 4]"},
+        {"for x = 2.1:-0.7:0, end, x", "0"},
+        {"r = single(0):0.7:2.1; r(end)", "single(2.1)"},
         {"{1:0, 1:0:5, 1:NaN, []:3}", "{zeros(1, 0), zeros(1, 0), zeros(1, 0), zeros(1, 0)}"},
         {"{'a':'c', uint8(1):2}", "{'abc', uint8([1 2])}"},
         {"numel(single(0):single(0.1):0.5)", "6"},
