@@ -23,6 +23,13 @@ void checkOperand(TokenKind op, const kaArray* operand) {
     failOperator("KORVEX:badOperand", op, "does not apply to class " + kaGetClassName(operand));
 }
 
+/// NaN is neither true nor false, so logic on it fails as `logical(NaN)` does.
+void checkTruthValues(TokenKind op, const kaArray* operand) {
+    if (!kaHoldsNaN(operand)) return;
+    failOperator("KORVEX:invalidConversion", op,
+                 "cannot take NaN, which is neither true nor false");
+}
+
 template <std::floating_point T>
 T power(T base, T exponent) {
     return std::pow(base, exponent);
@@ -208,7 +215,10 @@ ArrayPtr applyUnary(TokenKind op, const kaArray* operand) {
         return result;
     }
     checkOperand(op, operand);
-    if (op == Not) return applyBinary(Equal, operand, ArrayPtr(kaCreateDoubleScalar(0)));
+    if (op == Not) {
+        checkTruthValues(op, operand);
+        return applyBinary(Equal, operand, ArrayPtr(kaCreateDoubleScalar(0)));
+    }
     ArrayPtr result(kaMustBe(operand, arithmeticClass(kaGetClassID(operand), ClassId::Double)));
     if (op == Minus) {
         negate(result.get(), ComplexPart::Real);
@@ -218,6 +228,10 @@ ArrayPtr applyUnary(TokenKind op, const kaArray* operand) {
 }
 
 ArrayPtr applyBinary(TokenKind op, const kaArray* left, const kaArray* right) {
+    if (op == And || op == Or) {
+        checkTruthValues(op, left);
+        checkTruthValues(op, right);
+    }
     const auto a = realScalar(left);
     const auto b = a ? realScalar(right) : std::nullopt;
     if (b && !(isPower(op) && *a < 0)) {
@@ -237,6 +251,10 @@ bool isTrue(const kaArray* condition) {
         kaErrMsgIdAndTxt("KORVEX:badOperand", "A value of class %s cannot be a condition.",
                          kaGetClassName(condition).c_str());
     }
+    if (kaHoldsNaN(condition)) {
+        kaSimpleErrMsgIdAndTxt("KORVEX:invalidConversion",
+                               "A condition cannot hold NaN, which is neither true nor false.");
+    }
     return !kaIsEmpty(condition) && entriesOf(condition).size() == kaGetNumberOfElements(condition);
 }
 
@@ -244,6 +262,11 @@ bool isTrueScalar(const kaArray* operand) {
     if (!kaIsScalar(operand)) {
         kaErrMsgIdAndTxt("KORVEX:sizeMismatch", "The operators && and || take scalars, not %s.",
                          sizeText(kaGetDimensions(operand)).c_str());
+    }
+    if (kaHoldsNaN(operand)) {
+        kaSimpleErrMsgIdAndTxt("KORVEX:invalidConversion",
+                               "The operators && and || cannot take NaN, which is neither true "
+                               "nor false.");
     }
     return isTrue(operand);
 }

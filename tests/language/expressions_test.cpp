@@ -41,6 +41,23 @@ TEST_F(Expressions, Precedence) {
     });
 }
 
+TEST_F(Expressions, NaNIsNeitherTrueNorFalse) {
+    const auto refused = raises("KORVEX:invalidConversion", "neither true nor false");
+    expectCases({
+        {"[NaN == 1, 0 && NaN, 1 || NaN, ~[2 0], Inf & -1]", "[false false true false true true]"},
+        {"NaN & true", refused},
+        {"[1 NaN] | 0", refused},
+        {"1 | complex(0, NaN)", refused},
+        {"~NaN", refused},
+        {"~single(NaN)", refused},
+        {"NaN && 1", refused},
+        {"0 || NaN", refused},
+        {"if [1 NaN], end", refused},
+        {"while NaN, end", refused},
+        {"if sparse([1 NaN]), end", refused},
+    });
+}
+
 TEST_F(Expressions, ArithmeticFollowsTheClasses) {
     expectCases({
         {"'a' + true", "98"},
