@@ -63,6 +63,9 @@ TEST_F(Indexing, AssignmentGrows) {
          "struct('a', {[], 1, 3}, 'b', {2, [], 4})"},
         {"e = struct([]); e(end + 1) = s(3); e", "struct('a', 3, 'b', 4)"},
         {"[d{1:2}, t.n] = size(ones(2, 3, 4)); {d, t.n}", "{{2, 3}, 4}"},
+        {"[d{:}] = size([1 2 3]); t.c = {0, 0, 0}; [t.c{:}, x] = size(ones(2, 3, 4, 5)); "
+         "{d, t.c, x}",
+         "{{1, 3}, {2, 3, 4}, 5}"},
     });
 }
 
