@@ -10,6 +10,10 @@ namespace {
 
 using T = TokenKind;
 
+bool isSeparator(TokenKind kind) {
+    return kind == T::Comma || kind == T::Semicolon || kind == T::LineEnd;
+}
+
 class Parser : ExpressionParser {
 public:
     explicit Parser(std::string_view source) : ExpressionParser(source) {}
@@ -40,7 +44,7 @@ private:
         return balance < 0;
     }
 
-    bool atSeparator() const { return atAnyOf({T::Comma, T::Semicolon, T::LineEnd}); }
+    bool atSeparator() const { return isSeparator(peek().kind); }
 
     bool atBlockEnd() const {
         return atAnyOf({T::End, T::Else, T::ElseIf, T::Catch, T::Function, T::EndOfInput});
@@ -177,7 +181,16 @@ private:
     Node tryBlock() {
         Node node = keyword(NodeKind::Try);
         add(node, block());
-        add(node, accept(T::Catch) ? block() : open(NodeKind::Block));
+        if (!accept(T::Catch)) {
+            add(node, open(NodeKind::Block));
+        } else if (at(T::Name) && isSeparator(peek(1).kind)) {
+            // `catch err` names the error; after `catch,` a statement follows.
+            Node caught = name();
+            add(node, block());
+            add(node, std::move(caught));
+        } else {
+            add(node, block());
+        }
         expectEndOf(node, "try");
         return node;
     }

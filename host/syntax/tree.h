@@ -46,7 +46,7 @@ enum class NodeKind : std::uint8_t {
     Branch,              ///< condition, Block
     For,                 ///< Name, expression, Block
     While,               ///< condition, Block
-    Try,                 ///< Block, Block (empty without `catch`)
+    Try,                 ///< Block, Block (empty without `catch`), then the Name on `catch` if any
     Break,
     Continue,
     Return,

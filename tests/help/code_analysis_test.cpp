@@ -24,6 +24,9 @@ TEST_F(CodeAnalysis, TheAnalyserFindsFaultsAndNothingElse) {
         {"for i = 1:2\nbreak\ndisp(1)\ndisp(2)\nend\ndisp(3)\n", "UNREACHABLE@3 "},
         {"if a\nreturn\nelse\nreturn\nend\ndisp(1)\n", "UNREACHABLE@6 "},
         {"if a\nreturn\nelseif b\nreturn\nend\ntry\nreturn\nend\ndisp(1)\n", ""},
+        {"try\nreturn\ncatch err\nreturn\nend\ndisp(1)\n", "UNREACHABLE@6 "},
+        {"function f\ntry, disp(1), catch err, end\ntry, catch used, disp(used), end\n",
+         "UNUSED@2 "},
     };
     for (const auto& [source, expected] : cases) {
         std::string found;

@@ -31,6 +31,12 @@ TEST_F(Statements, TryCatchesErrorsOfEveryOrigin) {
         {"try, zeros(1e9, 1e9), end, lasterror.identifier", "'KORVEX:outOfMemory'"},
         {"try, eval('1 +'), end, lasterror.identifier", "'KORVEX:syntaxError'"},
         {"try, unknown, catch, error('x:y', 'z'), end", raises("x:y")},
+        // A name alone on the catch line is the error; anything else there is a statement.
+        {"try, error('a:b', 'x'); catch err, end, {err.identifier, err.message}", "{'a:b', 'x'}"},
+        {"try\n error('c:d', 'y');\ncatch problem % why\n r = problem.message;\nend\nr", "'y'"},
+        {"try, error('e:f', 'z'); catch e; r = e.identifier; end, r", "'e:f'"},
+        {"try, error('e:f', 'z'); catch r = 4; end, r", "4"},
+        {"clear err; try, r = 5; catch err, end, {r, isempty(who('err'))}", "{5, true}"},
     });
 }
 
