@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <unordered_set>
 #include <utility>
 
 #include "korvex/ut.h"
@@ -145,6 +146,12 @@ Node ExpressionParser::names(TokenKind closer) {
     while (!accept(closer)) {
         if (!list.children.empty()) accept(T::Comma);
         add(list, name());
+    }
+    std::unordered_set<std::string_view> seen;
+    for (const Node& name : list.children) {
+        if (!seen.insert(name.text).second) {
+            fail("The name '" + name.text + "' stands twice in one list.", name.position);
+        }
     }
     return list;
 }

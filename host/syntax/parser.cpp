@@ -1,5 +1,6 @@
 #include "syntax/parser.h"
 
+#include <unordered_map>
 #include <utility>
 
 #include "syntax/expression_parser.h"
@@ -59,7 +60,7 @@ private:
         Node node = open(NodeKind::Function);
         take();
         add(node, outputs());
-        node.text = name().text;
+        node.text = newFunctionName();
         add(node, accept(T::LeftParen) ? names(T::RightParen) : open(NodeKind::Names));
         Node body = block();
         std::vector<Node> nested;
@@ -70,6 +71,18 @@ private:
         add(node, std::move(body));
         for (Node& inner : nested) add(node, std::move(inner));
         return node;
+    }
+
+    /// The name of a function, which no other in the file may have.
+    std::string newFunctionName() {
+        Node named = name();
+        const auto [first, isNew] = functionLines_.try_emplace(named.text, named.position.line);
+        if (!isNew) {
+            fail("A function named '" + named.text + "' is defined already, in line " +
+                     std::to_string(first->second) + ".",
+                 named.position);
+        }
+        return std::move(named.text);
     }
 
     Node outputs() {
@@ -248,6 +261,7 @@ private:
     }
 
     bool functionsHaveEnds_ = false;
+    std::unordered_map<std::string, int> functionLines_;  ///< By name.
     int openLoops_ = 0;
 };
 

@@ -66,8 +66,14 @@ TEST_F(Statements, CommandForm) {
 TEST_F(Statements, SyntaxErrorsNameTheirPlace) {
     const auto syntax = [](const char* part) { return raises("KORVEX:syntaxError", part); };
     writeFile("broken.k", "function broken\r\n\r\nx = (1 + ;\r\n");
+    writeFile("twice.k", "function twice\nend\nfunction helper\nend\nfunction helper\nend\n");
+    writeFile("pair.k", "function r = pair(x, x)\nr = x;\n");
     expectCases({
         {"broken", syntax("broken.k at line 3, column 10")},
+        {"twice", syntax("twice.k at line 5, column 10: A function named 'helper' is defined "
+                         "already, in line 3.")},
+        {"pair(1, 2)", syntax("pair.k at line 1, column 22: The name 'x' stands twice")},
+        {"f = @(a, b, a) a", syntax("column 13: The name 'a' stands twice")},
         {"ran = 1;\nx = 'open", syntax("line 2, column 5: This text has no closing quote")},
         {"ran", raises("KORVEX:undefinedName")},
         {"if 1\nx = 2;", syntax("'if' in line 1")},
