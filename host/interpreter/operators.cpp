@@ -263,11 +263,6 @@ bool isTrueScalar(const kaArray* operand) {
         kaErrMsgIdAndTxt("KORVEX:sizeMismatch", "The operators && and || take scalars, not %s.",
                          sizeText(kaGetDimensions(operand)).c_str());
     }
-    if (kaHoldsNaN(operand)) {
-        kaSimpleErrMsgIdAndTxt("KORVEX:invalidConversion",
-                               "The operators && and || cannot take NaN, which is neither true "
-                               "nor false.");
-    }
     return isTrue(operand);
 }
 
