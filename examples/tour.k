@@ -41,11 +41,10 @@ for planet = planets
 end
 assert(letters == 12);
 
-% An error can be caught, and read with lasterror.
+% An error can be caught under a name, as lasterror gives it.
 try
     squares(6)
-catch
-    problem = lasterror;
+catch problem
     fprintf('Caught %s: %s\n', problem.identifier, problem.message);
 end
 

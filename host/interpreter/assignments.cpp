@@ -22,12 +22,17 @@ void detach(Values& values, const Variable& variable) {
     }
 }
 
-/// The cells that a target such as `c{1:n}` stands for, each of which takes one value.
-std::optional<Positions> listedCells(const Levels& levels) {
+/// The cells that a target such as `c{1:n}` or `c{:}` stands for, each of which takes one value.
+std::optional<Positions> listedCells(const kaArray* variable, const Levels& levels) {
     if (levels.empty() || levels.back().kind != NodeKind::Braces) return std::nullopt;
     const Values& subscripts = levels.back().subscripts;
-    if (subscripts.size() != 1 || kaIsScalar(subscripts[0])) return std::nullopt;
-    return positionsIn(subscripts[0]);
+    if (subscripts.size() != 1) return std::nullopt;
+    if (!isColon(subscripts[0])) {
+        return kaIsScalar(subscripts[0]) ? std::nullopt : std::optional(positionsIn(subscripts[0]));
+    }
+    const kaArray* cells = storedAt(variable, pathOf(levels).first(levels.size() - 1));
+    if (!cells || !kaIsCell(cells)) return std::nullopt;
+    return selectToRead(cells, subscripts).positions;
 }
 
 void checkValueCount(const Values& values, std::size_t needed) {
@@ -58,7 +63,7 @@ void Evaluator::multipleAssignment(const Node& node) {
     std::size_t count = 0;
     for (const Node& target : targets) {
         levels.push_back(targetLevels(target));
-        cells.push_back(listedCells(levels.back()));
+        cells.push_back(listedCells(frame_.variable(nameOf(target)).get(), levels.back()));
         count += cells.back() ? cells.back()->size() : 1;
     }
     if (count > INT_MAX) kaErrMsg(HostMessage::TooManyOutputs);

@@ -58,7 +58,9 @@ private:
 
     // expressions.cpp
     Value evaluate(const Node& node);
-    Value binary(const Node& node);
+    /// A Unary or Binary, in a Chain too, where `left` is the value so far.
+    Value operation(const Node& node, Value left);
+    Value chain(const Node& node);
     Range range(const Node& node);
     Value matrix(const Node& node);
     static Value lastIndex(const Subscripting* place);

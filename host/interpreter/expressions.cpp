@@ -44,8 +44,9 @@ Value Evaluator::evaluate(const Node& node) {
     switch (node.kind) {
         case NodeKind::LastIndex: return lastIndex(subscripting_);
         case NodeKind::Group: return evaluate(node[0]);
-        case NodeKind::Unary: return applyUnary(node.op, evaluate(node[0]));
-        case NodeKind::Binary: return binary(node);
+        case NodeKind::Unary:
+        case NodeKind::Binary: return operation(node, evaluate(node[0]));
+        case NodeKind::Chain: return chain(node);
         case NodeKind::Range: return range(node).toArray();
         case NodeKind::Matrix:
         case NodeKind::Cells: return matrix(node);
@@ -77,15 +78,24 @@ Values Evaluator::operands(std::span<const Node> expressions) {
     return values;
 }
 
-Value Evaluator::binary(const Node& node) {
-    const Value left = evaluate(node[0]);
+Value Evaluator::operation(const Node& node, Value left) {
+    if (node.kind == NodeKind::Unary) return applyUnary(node.op, left);
+    const Node& right = node.children.back();
     switch (node.op) {
         case TokenKind::AndAnd:
-            return logicalValue(isTrueScalar(left) && isTrueScalar(evaluate(node[1])));
+            return logicalValue(isTrueScalar(left) && isTrueScalar(evaluate(right)));
         case TokenKind::OrOr:
-            return logicalValue(isTrueScalar(left) || isTrueScalar(evaluate(node[1])));
-        default: return applyBinary(node.op, left, evaluate(node[1]));
+            return logicalValue(isTrueScalar(left) || isTrueScalar(evaluate(right)));
+        default: return applyBinary(node.op, left, evaluate(right));
     }
+}
+
+Value Evaluator::chain(const Node& node) {
+    Value value = evaluate(node[0]);
+    for (const Node& step : std::span(node.children).subspan(1)) {
+        value = operation(step, std::move(value));
+    }
+    return value;
 }
 
 Range Evaluator::range(const Node& node) {

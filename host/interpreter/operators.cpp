@@ -23,6 +23,13 @@ void checkOperand(TokenKind op, const kaArray* operand) {
     failOperator("KORVEX:badOperand", op, "does not apply to class " + kaGetClassName(operand));
 }
 
+/// NaN is neither true nor false, so logic on it fails as `logical(NaN)` does.
+void checkTruthValues(TokenKind op, const kaArray* operand) {
+    if (!kaHoldsNaN(operand)) return;
+    failOperator("KORVEX:invalidConversion", op,
+                 "cannot take NaN, which is neither true nor false");
+}
+
 template <std::floating_point T>
 T power(T base, T exponent) {
     return std::pow(base, exponent);
@@ -167,12 +174,23 @@ ArrayPtr applyToSparse(TokenKind op, const kaArray* left, const kaArray* right) 
     return createSparse(kaGetDimensions(kaIsScalar(left) ? right : left), id, std::move(entries));
 }
 
-void checkSizes(TokenKind op, const kaArray* left, const kaArray* right) {
-    const bool hasScalar = kaIsScalar(left) || kaIsScalar(right);
-    if (!hasScalar && (op == Star || op == Slash || op == Caret)) {
-        failOperator("KORVEX:sizeMismatch", op,
-                     "needs a scalar on one side; with a dot before it, it works elementwise");
+/// Without linear algebra, `*`, `/` and `^` work only where their answer is the elementwise one.
+const char* matrixOperandFault(TokenKind op, const kaArray* left, const kaArray* right) {
+    switch (op) {
+        case Star: return kaIsScalar(left) || kaIsScalar(right) ? nullptr : "a scalar on one side";
+        case Slash: return kaIsScalar(right) ? nullptr : "a scalar divisor";
+        case Caret: return kaIsScalar(left) && kaIsScalar(right) ? nullptr : "scalars";
+        default: return nullptr;
     }
+}
+
+void checkSizes(TokenKind op, const kaArray* left, const kaArray* right) {
+    if (const char* needed = matrixOperandFault(op, left, right)) {
+        failOperator(
+            "KORVEX:sizeMismatch", op,
+            std::string("needs ") + needed + "; with a dot before it, it works elementwise");
+    }
+    const bool hasScalar = kaIsScalar(left) || kaIsScalar(right);
     if (!hasScalar && !kaHaveSameDimensions(left, right)) {
         failOperator("KORVEX:sizeMismatch", op,
                      "cannot combine the sizes " + sizeText(kaGetDimensions(left)) + " and " +
@@ -197,7 +215,10 @@ ArrayPtr applyUnary(TokenKind op, const kaArray* operand) {
         return result;
     }
     checkOperand(op, operand);
-    if (op == Not) return applyBinary(Equal, operand, ArrayPtr(kaCreateDoubleScalar(0)));
+    if (op == Not) {
+        checkTruthValues(op, operand);
+        return applyBinary(Equal, operand, ArrayPtr(kaCreateDoubleScalar(0)));
+    }
     ArrayPtr result(kaMustBe(operand, arithmeticClass(kaGetClassID(operand), ClassId::Double)));
     if (op == Minus) {
         negate(result.get(), ComplexPart::Real);
@@ -207,6 +228,10 @@ ArrayPtr applyUnary(TokenKind op, const kaArray* operand) {
 }
 
 ArrayPtr applyBinary(TokenKind op, const kaArray* left, const kaArray* right) {
+    if (op == And || op == Or) {
+        checkTruthValues(op, left);
+        checkTruthValues(op, right);
+    }
     const auto a = realScalar(left);
     const auto b = a ? realScalar(right) : std::nullopt;
     if (b && !(isPower(op) && *a < 0)) {
@@ -225,6 +250,10 @@ bool isTrue(const kaArray* condition) {
     if (!kaIsPlain(condition)) {
         kaErrMsgIdAndTxt("KORVEX:badOperand", "A value of class %s cannot be a condition.",
                          kaGetClassName(condition).c_str());
+    }
+    if (kaHoldsNaN(condition)) {
+        kaSimpleErrMsgIdAndTxt("KORVEX:invalidConversion",
+                               "A condition cannot hold NaN, which is neither true nor false.");
     }
     return !kaIsEmpty(condition) && entriesOf(condition).size() == kaGetNumberOfElements(condition);
 }

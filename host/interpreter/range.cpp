@@ -36,9 +36,8 @@ Range::Range(std::span<const kaArray* const> bounds) {
         // 0:0.1:0.3 is meant to reach 0.3, which its rounded bounds just miss.
         const double epsilon = class_ == ClassId::Single ? std::numeric_limits<float>::epsilon()
                                                          : std::numeric_limits<double>::epsilon();
-        const long double slack =
-            2 * epsilon * std::max(std::abs(first_), std::abs(last_)) / std::abs(step_);
-        steps += std::min(slack, 0.5L);
+        rounding_ = 2 * epsilon * std::max(std::abs(first_), std::abs(last_));
+        steps += std::min(rounding_ / std::abs(step_), 0.5L);
     }
     if (steps >= 0) count_ = convertElement<std::size_t>(std::floor(steps) + 1);
     if (count_ == 0 || !isIntegerClass(class_)) return;
@@ -54,7 +53,12 @@ Range::Range(std::span<const kaArray* const> bounds) {
 
 long double Range::at(std::size_t index) const {
     if (index == 0) return first_;
-    const long double value = first_ + static_cast<long double>(index) * step_;
+    // In double, so that -1:0.1:1 passes exactly through 0; an integer class needs more digits.
+    const long double value =
+        isIntegerClass(class_)
+            ? first_ + static_cast<long double>(index) * step_
+            : static_cast<double>(first_) + static_cast<double>(index) * static_cast<double>(step_);
+    if (index + 1 == count_ && std::abs(value - last_) <= rounding_) return last_;
     return step_ > 0 ? std::min(value, last_) : std::max(value, last_);
 }
 

@@ -18,10 +18,12 @@ public:
 private:
     long double at(std::size_t index) const;
 
-    // Long double holds every 64-bit integer.
+    // Long double holds every 64-bit integer, and doubles as they are.
     long double first_ = 0;
     long double step_ = 1;
     long double last_ = 0;
+    /// How far a computed element may stray from its exact value.
+    long double rounding_ = 0;
     std::size_t count_ = 0;
     ClassId class_ = ClassId::Double;
 };

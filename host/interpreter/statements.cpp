@@ -1,5 +1,6 @@
 // Control flow, and the statements that are not assignments.
 #include "korvex/console.h"
+#include "korvex/interpreter.h"
 
 #include "interpreter/calls.h"
 #include "interpreter/evaluator.h"
@@ -84,6 +85,7 @@ Evaluator::Flow Evaluator::tryBlock(const Node& node) {
     Flow flow = Flow::Next;
     if (attempt([&] { flow = block(node[0].children); })) return flow;
     subscripting_ = nullptr;
+    if (node.children.size() > 2) frame_.variable(node[2]).set(inCallForValue("lasterror", {}));
     return block(node[1].children);
 }
 

@@ -57,8 +57,12 @@ Shape withoutOnes(Dimensions dims) {
 }
 
 [[noreturn]] void failToFit(Dimensions valueSize, Dimensions targetSize) {
-    kaErrMsgIdAndTxt("KORVEX:sizeMismatch", "A %s value does not fit a %s target.",
-                     sizeText(valueSize).c_str(), sizeText(targetSize).c_str());
+    // As in `a(2) = []`, which would delete in some languages.
+    const bool looksLikeDeletion = std::ranges::equal(valueSize, std::array<std::size_t, 2>{});
+    kaErrMsgIdAndTxt(
+        "KORVEX:sizeMismatch", "A %s value does not fit a %s target%s.",
+        sizeText(valueSize).c_str(), sizeText(targetSize).c_str(),
+        looksLikeDeletion ? ", and K has no deletion: select what stays, as in a = a(keep)" : "");
 }
 
 [[noreturn]] void failToGrow(const kaArray* array) {

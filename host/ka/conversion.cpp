@@ -5,18 +5,12 @@
 
 namespace {
 
-bool holdsNaN(const kaArray* array) {
-    return isFloatClass(array->id) && visitElementType(array->id, [array]<class T>(T) {
-               return std::ranges::any_of(kaElements<T>(array), [](T x) { return x != x; });
-           });
-}
-
 /// Why the array has no conversion to `id`; null when it has one.
 const char* obstacle(const kaArray* array, ClassId id) {
     if (array->id == id) return nullptr;
     if (!isPlainClass(array->id) || !isPlainClass(id)) return "";
     if (array->complex && !isNumericClass(id)) return ": it is complex";
-    if (id == ClassId::Logical && holdsNaN(array)) return ": it holds a NaN";
+    if (id == ClassId::Logical && kaHoldsNaN(array)) return ": it holds a NaN";
     return nullptr;
 }
 
@@ -82,6 +76,16 @@ void kaConvertBufferToType(void* target, ClassId targetId, const void* source, C
                            [](From value) { return convertElement<To>(value); });
         });
     });
+}
+
+bool kaHoldsNaN(const kaArray* array) {
+    const auto holdsNaN = [array](ComplexPart part) {
+        return visitElementType(array->id, [=]<class T>(T) {
+            return std::ranges::any_of(kaElements<T>(array, part), [](T x) { return x != x; });
+        });
+    };
+    if (!isFloatClass(array->id)) return false;
+    return holdsNaN(ComplexPart::Real) || (array->complex && holdsNaN(ComplexPart::Imaginary));
 }
 
 kaArray* kaCreateConvertedCopy(const kaArray* array, ClassId id) {

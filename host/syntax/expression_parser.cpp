@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <unordered_set>
 #include <utility>
 
 #include "korvex/ut.h"
@@ -104,10 +105,14 @@ void ExpressionParser::failExpecting(std::string_view description) const {
 }
 
 Node ExpressionParser::open(NodeKind kind) {
+    return make(kind, peek().position);
+}
+
+Node ExpressionParser::make(NodeKind kind, Position position) {
     Node node;
     node.kind = kind;
     node.id = tree_.nodeCount++;
-    node.position = peek().position;
+    node.position = position;
     return node;
 }
 
@@ -142,6 +147,12 @@ Node ExpressionParser::names(TokenKind closer) {
         if (!list.children.empty()) accept(T::Comma);
         add(list, name());
     }
+    std::unordered_set<std::string_view> seen;
+    for (const Node& name : list.children) {
+        if (!seen.insert(name.text).second) {
+            fail("The name '" + name.text + "' stands twice in one list.", name.position);
+        }
+    }
     return list;
 }
 
@@ -165,24 +176,44 @@ Node ExpressionParser::operation(NodeKind kind) {
     return node;
 }
 
+Node ExpressionParser::chained(Node value, Node next) {
+    if (value.kind != NodeKind::Chain) {
+        Node chain = make(NodeKind::Chain, value.position);
+        add(chain, std::move(value.children.front()));
+        value.children.erase(value.children.begin());
+        value.height = 1;
+        for (const Node& child : value.children) {
+            value.height = std::max<std::uint16_t>(value.height, child.height + 1);
+        }
+        add(chain, std::move(value));
+        value = std::move(chain);
+    }
+    add(value, std::move(next));
+    return value;
+}
+
 Node ExpressionParser::binary(int minPrecedence) {
     Node left = prefixed(false);
+    int runPrecedence = 0;  // of the operations that `left` is the result of
     while (precedence(peek().kind) >= minPrecedence && !startsNextElement()) {
         if (at(T::Colon)) {
             left = range(std::move(left));
+            runPrecedence = 0;
             continue;
         }
         Node node = operation(NodeKind::Binary);
-        add(node, std::move(left));
-        add(node, binary(precedence(node.op) + 1));
-        left = std::move(node);
+        const int level = precedence(node.op);
+        const bool continuesRun = level == runPrecedence;
+        if (!continuesRun) add(node, std::move(left));
+        add(node, binary(level + 1));
+        left = continuesRun ? chained(std::move(left), std::move(node)) : std::move(node);
+        runPrecedence = level;
     }
     return left;
 }
 
 Node ExpressionParser::range(Node first) {
-    Node node = open(NodeKind::Range);
-    node.position = first.position;
+    Node node = make(NodeKind::Range, first.position);
     add(node, std::move(first));
     while (node.children.size() < 3 && accept(T::Colon)) add(node, binary(rangePrecedence + 1));
     return node;
@@ -200,20 +231,22 @@ Node ExpressionParser::prefixed(bool isExponent) {
 Node ExpressionParser::postfixed(bool isExponent) {
     Node value = primary();
     if (value.kind == NodeKind::Lambda) return value;
+    bool continuesRun = false;
     while (!startsNextElement()) {
         if (atAnyOf({T::LeftParen, T::LeftBrace, T::Dot})) {
             if (value.kind != NodeKind::Index) {
-                Node index = open(NodeKind::Index);
-                index.position = value.position;
+                Node index = make(NodeKind::Index, value.position);
                 add(index, std::move(value));
                 value = std::move(index);
             }
             add(value, level());
+            continuesRun = false;
         } else if (!isExponent && atAnyOf({T::Transpose, T::Caret, T::DotCaret})) {
             Node node = operation(at(T::Transpose) ? NodeKind::Unary : NodeKind::Binary);
-            add(node, std::move(value));
+            if (!continuesRun) add(node, std::move(value));
             if (node.kind == NodeKind::Binary) add(node, prefixed(true));
-            value = std::move(node);
+            value = continuesRun ? chained(std::move(value), std::move(node)) : std::move(node);
+            continuesRun = true;
         } else {
             break;
         }

@@ -38,6 +38,7 @@ protected:
 
     /// A node at the current token.
     Node open(NodeKind kind);
+    Node make(NodeKind kind, Position position);
     void add(Node& parent, Node child) const;
 
     Node expression();
@@ -55,6 +56,10 @@ private:
     std::string takeName();
     Node enclosed(Context context);
     Node binary(int minPrecedence);
+    /// `value`, the result of an operation, followed by `next`, another of its precedence that
+    /// lacks its left side. A run of them is one Chain, so that a long sum nests no deeper than
+    /// a short one.
+    Node chained(Node value, Node next);
     Node range(Node first);
     Node prefixed(bool isExponent);
     Node postfixed(bool isExponent);

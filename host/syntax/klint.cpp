@@ -87,7 +87,10 @@ private:
             default: break;
         }
         bool allLeave = true;
-        for (const Node& child : node.children) allLeave &= checkReach(child) != nullptr;
+        for (const Node& child : node.children) {
+            // The name of a caught error is no way through a `try`.
+            if (child.kind != NodeKind::Name) allLeave &= checkReach(child) != nullptr;
+        }
         const bool takesOneChild =
             node.kind == NodeKind::Try ||
             (node.kind == NodeKind::If && node.children.back().kind == NodeKind::Block);

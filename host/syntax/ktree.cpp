@@ -1,6 +1,7 @@
 // The parse tree, flattened into tables.
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -125,11 +126,32 @@ public:
 
 private:
     void addNode(const Node& node, int nodeKind, int parentRow) {
+        if (node.kind == N::Chain) return addChain(node, parentRow);
+        addChildren(node, addEntry(node, nodeKind, parentRow));
+    }
+
+    /// A chain shows as the operations that it stands for, each holding the one before it.
+    void addChain(const Node& chain, int parentRow) {
+        const auto steps = std::span(chain.children).subspan(1);
+        std::vector<int> rows(steps.size());
+        for (std::size_t i = steps.size(); i-- > 0; parentRow = rows[i]) {
+            rows[i] = addEntry(steps[i], kindOfChild(chain, i + 1), parentRow);
+        }
+        rowOf_[chain.id] = rows.back();
+        addNode(chain[0], kindOfChild(chain, 0), rows[0]);
+        for (std::size_t i = 0; i < steps.size(); ++i) addChildren(steps[i], rows[i]);
+    }
+
+    int addEntry(const Node& node, int nodeKind, int parentRow) {
         const int row = rowOf_[node.id] = addRow(nodeKind, parentRow, node.position);
         KTREE::NodeRow& entry = tables_.nodes.back();
         entry.symbol = symbols_.numberOf(node);
         entry.silent = node.silent;
         if (!node.text.empty() || node.kind == N::Text) entry.text = stringRow(node.text);
+        return row;
+    }
+
+    void addChildren(const Node& node, int row) {
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             addNode(node[i], kindOfChild(node, i), row);
         }

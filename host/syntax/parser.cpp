@@ -1,5 +1,6 @@
 #include "syntax/parser.h"
 
+#include <unordered_map>
 #include <utility>
 
 #include "syntax/expression_parser.h"
@@ -9,6 +10,10 @@ namespace korvex::syntax {
 namespace {
 
 using T = TokenKind;
+
+bool isSeparator(TokenKind kind) {
+    return kind == T::Comma || kind == T::Semicolon || kind == T::LineEnd;
+}
 
 class Parser : ExpressionParser {
 public:
@@ -40,7 +45,7 @@ private:
         return balance < 0;
     }
 
-    bool atSeparator() const { return atAnyOf({T::Comma, T::Semicolon, T::LineEnd}); }
+    bool atSeparator() const { return isSeparator(peek().kind); }
 
     bool atBlockEnd() const {
         return atAnyOf({T::End, T::Else, T::ElseIf, T::Catch, T::Function, T::EndOfInput});
@@ -55,7 +60,7 @@ private:
         Node node = open(NodeKind::Function);
         take();
         add(node, outputs());
-        node.text = name().text;
+        node.text = newFunctionName();
         add(node, accept(T::LeftParen) ? names(T::RightParen) : open(NodeKind::Names));
         Node body = block();
         std::vector<Node> nested;
@@ -66,6 +71,18 @@ private:
         add(node, std::move(body));
         for (Node& inner : nested) add(node, std::move(inner));
         return node;
+    }
+
+    /// The name of a function, which no other in the file may have.
+    std::string newFunctionName() {
+        Node named = name();
+        const auto [first, isNew] = functionLines_.try_emplace(named.text, named.position.line);
+        if (!isNew) {
+            fail("A function named '" + named.text + "' is defined already, in line " +
+                     std::to_string(first->second) + ".",
+                 named.position);
+        }
+        return std::move(named.text);
     }
 
     Node outputs() {
@@ -177,7 +194,16 @@ private:
     Node tryBlock() {
         Node node = keyword(NodeKind::Try);
         add(node, block());
-        add(node, accept(T::Catch) ? block() : open(NodeKind::Block));
+        if (!accept(T::Catch)) {
+            add(node, open(NodeKind::Block));
+        } else if (at(T::Name) && isSeparator(peek(1).kind)) {
+            // `catch err` names the error; after `catch,` a statement follows.
+            Node caught = name();
+            add(node, block());
+            add(node, std::move(caught));
+        } else {
+            add(node, block());
+        }
         expectEndOf(node, "try");
         return node;
     }
@@ -235,6 +261,7 @@ private:
     }
 
     bool functionsHaveEnds_ = false;
+    std::unordered_map<std::string, int> functionLines_;  ///< By name.
     int openLoops_ = 0;
 };
 

@@ -37,6 +37,9 @@ void SymbolTable::declareVariables(const Node& node, Scope& scope) {
             }
             return;
         case NodeKind::For: noteSet(node[0], scope, true); break;
+        case NodeKind::Try:
+            if (node.children.size() > 2) noteSet(node[2], scope, false);
+            break;
         default: break;
     }
     for (const Node& child : node.children) declareVariables(child, scope);

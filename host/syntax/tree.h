@@ -18,8 +18,10 @@ enum class NodeKind : std::uint8_t {
     LastIndex,  ///< `end` in a subscript
     Colon,      ///< a lone `:` in a subscript
     Group,      ///< (expression)
-    Unary,      ///< `op`: operand
-    Binary,     ///< `op`: left, right
+    Unary,      ///< `op`: operand, which a transpose in a Chain lacks
+    Binary,     ///< `op`: left, right; in a Chain, only right
+    Chain,      ///< operand, then two or more Unary or Binary of one precedence, applied in turn;
+                ///< `position`: of the first operator
     Range,      ///< first, [step,] last
     Matrix,     ///< Row...
     Cells,      ///< Row...
@@ -44,7 +46,7 @@ enum class NodeKind : std::uint8_t {
     Branch,              ///< condition, Block
     For,                 ///< Name, expression, Block
     While,               ///< condition, Block
-    Try,                 ///< Block, Block (empty without `catch`)
+    Try,                 ///< Block, Block (empty without `catch`), then the Name on `catch` if any
     Break,
     Continue,
     Return,
@@ -64,7 +66,7 @@ struct Node {
     bool silent = false;       ///< a statement that ends in `;`
     std::uint16_t height = 1;  ///< of this subtree; the parser bounds it, so walks may recurse
     std::uint32_t id = 0;      ///< unique in its tree and below `Tree::nodeCount`, for side tables
-    Position position;         ///< of the operator of a Binary, else of the first token
+    Position position;         ///< of the operator of a Binary or Chain, else of the first token
     double number = 0;
     std::string text;
     std::vector<Node> children;

@@ -354,6 +354,8 @@ inline ArrayPtr kaFullDoubles(const kaArray* array) {
     ArrayPtr doubles(kaMustBe(array, ClassId::Double));
     return kaIsSparse(doubles) ? ArrayPtr(kaCreateFullCopy(doubles)) : std::move(doubles);
 }
+/// Whether a double or single array holds a NaN, in either part.
+bool kaHoldsNaN(const kaArray* array);
 /// A complex array from a real part and an imaginary part or null; a scalar fits any size.
 kaArray* kaMustBeComplex(const kaArray* real, const kaArray* imaginaryOrNull);
 /// Converts `count` elements between plain classes. The buffers are aligned and do not overlap.

@@ -24,6 +24,9 @@ TEST_F(CodeAnalysis, TheAnalyserFindsFaultsAndNothingElse) {
         {"for i = 1:2\nbreak\ndisp(1)\ndisp(2)\nend\ndisp(3)\n", "UNREACHABLE@3 "},
         {"if a\nreturn\nelse\nreturn\nend\ndisp(1)\n", "UNREACHABLE@6 "},
         {"if a\nreturn\nelseif b\nreturn\nend\ntry\nreturn\nend\ndisp(1)\n", ""},
+        {"try\nreturn\ncatch err\nreturn\nend\ndisp(1)\n", "UNREACHABLE@6 "},
+        {"function f\ntry, disp(1), catch err, end\ntry, catch used, disp(used), end\n",
+         "UNUSED@2 "},
     };
     for (const auto& [source, expected] : cases) {
         std::string found;
@@ -74,6 +77,20 @@ TEST_F(CodeAnalysis, KtreeGivesTables) {
         {"[n, s, t] = ktree('x = )'); t", "{'L 1 (C 5): Expected a value, but found '')''.'}"},
         {"ktree('none', '-file')", "[69 0 0 0 0 0 0 1 0 0]"},
         {"size(ktree('x', '', '', '', '', '', '', '', '', '', 1))", "[3 10]"},
+    });
+}
+
+TEST_F(CodeAnalysis, AChainOfOperatorsIsNoNesting) {
+    std::string sum = "x = 1";
+    for (int i = 0; i < 10'000; ++i) sum += " - 1";
+    writeFile("sum.k", sum + ";\n");
+    run("[names, k] = ktree;");
+    expectCases({
+        // Each operation holds the one before it, with its place.
+        {"n = ktree('x = 1 - 2 + 3;'); n(4:end, [1 4 6])",
+         "[k.PLUS 2 11; k.MINUS 4 7; k.NUMBER 5 5; k.NUMBER 5 9; k.NUMBER 4 13]"},
+        {"n = ktree('sum.k', '-file'); [size(n, 1), n(4, 1), n(end, 4)]", "[20004, k.MINUS, 4]"},
+        {"klintplx('sum')", "''"},
     });
 }
 

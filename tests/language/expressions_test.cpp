@@ -41,6 +41,23 @@ TEST_F(Expressions, Precedence) {
     });
 }
 
+TEST_F(Expressions, NaNIsNeitherTrueNorFalse) {
+    const auto refused = raises("KORVEX:invalidConversion", "neither true nor false");
+    expectCases({
+        {"[NaN == 1, 0 && NaN, 1 || NaN, ~[2 0], Inf & -1]", "[false false true false true true]"},
+        {"NaN & true", refused},
+        {"[1 NaN] | 0", refused},
+        {"1 | complex(0, NaN)", refused},
+        {"~NaN", refused},
+        {"~single(NaN)", refused},
+        {"NaN && 1", refused},
+        {"0 || NaN", refused},
+        {"if [1 NaN], end", refused},
+        {"while NaN, end", refused},
+        {"if sparse([1 NaN]), end", refused},
+    });
+}
+
 TEST_F(Expressions, ArithmeticFollowsTheClasses) {
     expectCases({
         {"'a' + true", "98"},
@@ -58,7 +75,13 @@ TEST_F(Expressions, ArithmeticFollowsTheClasses) {
         {"zeros(0, 3) + 1", "zeros(0, 3)"},
         {"int8(1) + int16(1)", raises("KORVEX:classMismatch")},
         {"[1 2] + [1; 2]", raises("KORVEX:sizeMismatch", "1x2 and 2x1")},
-        {"[1 2] * [1 2]", raises("KORVEX:sizeMismatch", "scalar")},
+        {"{[1 2] * 2, 2 * [1 2], [2 4] / 2, [1 2] .^ 2, 2 .^ [1 2], 1 ./ [1 2]}",
+         "{[2 4], [2 4], [1 2], [1 4], [2 4], [1 0.5]}"},
+        {"[1 2] * [1 2]", raises("KORVEX:sizeMismatch", "a scalar on one side")},
+        {"2 / [1 2]", raises("KORVEX:sizeMismatch", "needs a scalar divisor; with a dot")},
+        {"[1 2; 3 4] ^ 2", raises("KORVEX:sizeMismatch", "needs scalars; with a dot")},
+        {"2 ^ [1 2; 3 4]", raises("KORVEX:sizeMismatch", "needs scalars")},
+        {"sparse(2) ^ sparse([1 2])", raises("KORVEX:sizeMismatch", "needs scalars")},
         {"[1 1] && 1", raises("KORVEX:sizeMismatch")},
         {"{1} + 1", raises("KORVEX:badOperand", "cell")},
         {"ones(2, 2, 2)'", raises("KORVEX:sizeMismatch")},
@@ -69,6 +92,11 @@ TEST_F(Expressions, Ranges) {
     expectCases({
         {"5:-2:0", "[5 3 1]"},
         {"r = 0:0.1:0.3; [numel(r), r(end)]", "[4 0.3]"},
+        // Element k is first + k * step in double, and the last one within rounding is the bound.
+        {"r = -1:0.1:1; [numel(r), r(11), r(14) == -1 + 13 * 0.1, r(end)]", "[21 0 true 1]"},
+        {"r = 0:0.7:2.1; [r(end), numel(r)]", "[2.1 4]"},
+        {"for x = 2.1:-0.7:0, end, x", "0"},
+        {"r = single(0):0.7:2.1; r(end)", "single(2.1)"},
         {"{1:0, 1:0:5, 1:NaN, []:3}", "{zeros(1, 0), zeros(1, 0), zeros(1, 0), zeros(1, 0)}"},
         {"{'a':'c', uint8(1):2}", "{'abc', uint8([1 2])}"},
         {"numel(single(0):single(0.1):0.5)", "6"},

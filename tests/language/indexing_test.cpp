@@ -63,6 +63,9 @@ TEST_F(Indexing, AssignmentGrows) {
          "struct('a', {[], 1, 3}, 'b', {2, [], 4})"},
         {"e = struct([]); e(end + 1) = s(3); e", "struct('a', 3, 'b', 4)"},
         {"[d{1:2}, t.n] = size(ones(2, 3, 4)); {d, t.n}", "{{2, 3}, 4}"},
+        {"[d{:}] = size([1 2 3]); t.c = {0, 0, 0}; [t.c{:}, x] = size(ones(2, 3, 4, 5)); "
+         "{d, t.c, x}",
+         "{{1, 3}, {2, 3, 4}, 5}"},
     });
 }
 
@@ -78,6 +81,9 @@ TEST_F(Indexing, FailedAssignmentChangesNothing) {
         {"s.('no name') = 1", raises("KORVEX:badFieldName")},
         {"s.f{1:2} = 1", raises("KORVEX:notOneValue")},
         {"r.f = 1", raises("KORVEX:notOneValue")},
+        {"a(2) = []", raises("KORVEX:sizeMismatch", "1x1 target, and K has no deletion: select")},
+        {"s.f(1) = []", raises("KORVEX:sizeMismatch", "no deletion")},
+        {"r(2) = []", raises("KORVEX:sizeMismatch", "no deletion")},
         {"fresh(0) = 1", raises("KORVEX:badSubscript")},
         {"fresh", raises("KORVEX:undefinedName")},
         {"{a, s}", "{[1 2; 3 4], struct('f', {{1}})}"},

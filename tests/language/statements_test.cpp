@@ -31,6 +31,12 @@ TEST_F(Statements, TryCatchesErrorsOfEveryOrigin) {
         {"try, zeros(1e9, 1e9), end, lasterror.identifier", "'KORVEX:outOfMemory'"},
         {"try, eval('1 +'), end, lasterror.identifier", "'KORVEX:syntaxError'"},
         {"try, unknown, catch, error('x:y', 'z'), end", raises("x:y")},
+        // A name alone on the catch line is the error; anything else there is a statement.
+        {"try, error('a:b', 'x'); catch err, end, {err.identifier, err.message}", "{'a:b', 'x'}"},
+        {"try\n error('c:d', 'y');\ncatch problem % why\n r = problem.message;\nend\nr", "'y'"},
+        {"try, error('e:f', 'z'); catch e; r = e.identifier; end, r", "'e:f'"},
+        {"try, error('e:f', 'z'); catch r = 4; end, r", "4"},
+        {"clear err; try, r = 5; catch err, end, {r, isempty(who('err'))}", "{5, true}"},
     });
 }
 
@@ -60,8 +66,14 @@ TEST_F(Statements, CommandForm) {
 TEST_F(Statements, SyntaxErrorsNameTheirPlace) {
     const auto syntax = [](const char* part) { return raises("KORVEX:syntaxError", part); };
     writeFile("broken.k", "function broken\r\n\r\nx = (1 + ;\r\n");
+    writeFile("twice.k", "function twice\nend\nfunction helper\nend\nfunction helper\nend\n");
+    writeFile("pair.k", "function r = pair(x, x)\nr = x;\n");
     expectCases({
         {"broken", syntax("broken.k at line 3, column 10")},
+        {"twice", syntax("twice.k at line 5, column 10: A function named 'helper' is defined "
+                         "already, in line 3.")},
+        {"pair(1, 2)", syntax("pair.k at line 1, column 22: The name 'x' stands twice")},
+        {"f = @(a, b, a) a", syntax("column 13: The name 'a' stands twice")},
         {"ran = 1;\nx = 'open", syntax("line 2, column 5: This text has no closing quote")},
         {"ran", raises("KORVEX:undefinedName")},
         {"if 1\nx = 2;", syntax("'if' in line 1")},
@@ -75,6 +87,19 @@ TEST_F(Statements, SyntaxErrorsNameTheirPlace) {
     });
 }
 
+TEST_F(Statements, AFlatChainOfOperatorsIsNoNesting) {
+    constexpr int terms = 100'000;
+    expectCases({
+        {"1" + repeated(" + 1", terms - 1), std::to_string(terms)},
+        {"x = 2" + repeated(" - 1 + 1", terms / 2) + "; x", "2"},
+        {"1 + 2 * 3 * 4 - 5 + 6 / 2 / 3 <= 23 - 1 - 1 & 1 | 0 | 0", "true"},
+        {"2" + repeated(" ^ 1", terms), "2"},
+        {"a = [1 2]; a" + repeated("'", terms + 1) + repeated(".^2", 3), "[1; 256]"},
+        {"1" + repeated(" && 1", terms) + " && 0 && unknown", "false"},
+        {"0" + repeated(" || 0", terms) + " || 1 || unknown", "true"},
+    });
+}
+
 TEST_F(Statements, DepthIsAnErrorNotACrash) {
     constexpr int deep = 100'000;
     const auto tooDeep = raises("KORVEX:syntaxError", "too deeply");
@@ -84,7 +109,7 @@ TEST_F(Statements, DepthIsAnErrorNotACrash) {
     expectCases({
         {repeated("(", deep), tooDeep},
         {repeated("-", deep) + "1", tooDeep},
-        {"1" + repeated("+1", deep), tooDeep},
+        {"a = 1; a" + repeated("(1)'", deep), tooDeep},
         {repeated("if 1, ", deep), tooDeep},
         {"s" + repeated(".f", deep) + " = 1;", runaway},
         {"forever", runaway},
