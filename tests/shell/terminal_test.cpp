@@ -183,7 +183,9 @@ TEST_F(Terminal, HelpIsPrintedAndLinksShowTheirText) {
     type("help nosuchthing\n");
     ASSERT_TRUE(shows("nosuchthing\r\nnosuchthing not found.\r\n>> "));
     type("error('<a href=\"korvex:help kelvin\">kelvin</a> failed')\n");
-    EXPECT_TRUE(shows("failed')\r\nError: kelvin failed\r\n>> "));
+    ASSERT_TRUE(shows("failed')\r\nError: kelvin failed\r\n>> "));
+    type("feature('hotlinks', 1); fprintf('<a href=\"korvex:help kelvin\">kelvin</a>\\n')\n");
+    EXPECT_TRUE(shows(")\r\n<a href=\"korvex:help kelvin\">kelvin</a>\r\n>> "));
 }
 
 }  // namespace
