@@ -1,6 +1,6 @@
 // help and lookfor as the command window offers them. The library finds the help of K-files; a
-// builtin has none, so it is described by its entries in the document of the builtins, which is
-// compiled in. The help that a user reads and the document therefore cannot disagree.
+// builtin of the library has none, so it is described by its entries in the document of the
+// builtins, which is compiled in. The help that a user reads and the document cannot disagree.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -9,6 +9,7 @@
 #include "korvex/unicode.h"
 
 #include "dispatcher/builtins.h"
+#include "dispatcher/slot_names.h"
 #include "interpreter/host_functions.h"
 #include "ut/hooks.h"
 
@@ -19,6 +20,7 @@ extern const std::string_view builtinsDocument;
 namespace {
 
 constexpr auto npos = std::string_view::npos;
+/// The width of a paragraph of help, less its indentation.
 constexpr std::size_t helpColumns = 76;
 
 /// The entries of the document for one builtin each: its bullet points, and the rows of its
@@ -176,19 +178,21 @@ const BuiltinEntries& builtinEntries() {
     return entries;
 }
 
-/// The help of a builtin as the help of a K-file looks: indented, and wrapped to the window.
+/// The help of a builtin as the help of a K-file looks: its entries as indented paragraphs.
 std::string builtinHelp(std::string_view name) {
     const BuiltinEntries& entries = builtinEntries();
     const std::vector<std::size_t>* ofName = entries.of(name);
-    if (!ofName || !dispatcher::findBuiltin(name)) return {};
+    if (!ofName || !dispatcher::namesASlot(name)) return {};
     std::string help;
     for (const std::size_t entry : *ofName) {
         std::string paragraph = entries.plain(entry);
         ut::wrapLines(paragraph, helpColumns);
         if (!help.empty()) help += '\n';
-        help += "  ";
-        for (const char c : paragraph) help.append(c == '\n' ? "\n  " : std::string_view(&c, 1));
-        help += '\n';
+        for (std::size_t start = 0; start < paragraph.size();) {
+            const std::size_t end = std::min(paragraph.find('\n', start), paragraph.size());
+            help.append("  ").append(paragraph, start, end - start).append("\n");
+            start = end + 1;
+        }
     }
     return help;
 }
@@ -251,8 +255,9 @@ public:
     ~HeldVerdict() override { ut::setConsole(&next_); }
 
     bool write(ut::Channel channel, std::string_view text) override {
-        if (channel == ut::Channel::Output && text == verdict_) return held_ = true;
-        return next_.write(channel, text);
+        if (channel != ut::Channel::Output || text != verdict_) return next_.write(channel, text);
+        held_ = true;
+        return true;
     }
     void flush() override { next_.flush(); }
     std::size_t wrapColumns() const override { return next_.wrapColumns(); }
@@ -267,18 +272,20 @@ private:
 };
 
 /// Lists the builtins whose entries hold the keyword, as lookfor lists K-files: by the first such
-/// entry, or with `wholeText` by every one. Returns whether there was any.
+/// entry after a link to its help, or with `wholeText` by every one. Returns whether there was any.
 bool listBuiltins(std::string_view keyword, bool wholeText) {
     const BuiltinEntries& entries = builtinEntries();
     const std::string lowered = utLowerCase(keyword);
     bool found = false;
     for (const auto& [name, ofName] : entries.byName()) {
-        if (!dispatcher::findBuiltin(name)) continue;
+        if (!dispatcher::namesASlot(name)) continue;
         std::string lines;
         for (const std::size_t entry : ofName) {
             if (!entries.mentions(entry, lowered)) continue;
             if (!wholeText) {
-                lines = utSprintf("%-30s - %s\n", name.c_str(), entries.plain(entry).c_str());
+                const std::string padding(30 - std::min<std::size_t>(name.size(), 30), ' ');
+                lines = "<a href=\"korvex:help " + name + "\">" + name + "</a>" + padding + " - " +
+                        entries.plain(entry) + "\n";
                 break;
             }
             lines += name + ": " + entries.plain(entry) + "\n";

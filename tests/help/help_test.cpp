@@ -227,6 +227,7 @@ TEST_F(BuiltinHelp, DescribesEachBuiltinByItsEntriesInTheDocument) {
         {"help nothing", prints("nothing not found.\n")},
         {"x = help('nothing'); x", "''"},
         {"help isempty", prints("isempty is a built-in function.\n")},
+        {"help size", prints("size is a built-in function.\n")},
         {"x = help('isempty'); x", "''"},
     });
     writeFile("deblank.k", "% DEBLANK  Mine.\n");
@@ -239,8 +240,9 @@ TEST_F(BuiltinHelp, LookforAlsoSearchesTheBuiltins) {
         "white space and NULs at the end; also in cells.";
     writeFile("spaces.k", "% SPACES  Counts white space.\n");
     expectCases({
-        {"lookfor 'WHITE SPACE'", prints(linkedRow("help", "spaces", "Counts white space.") +
-                                         row("deblank", trimming) + row("strtrim", trimming))},
+        {"lookfor 'WHITE SPACE'",
+         prints(linkedRow("help", "spaces", "Counts white space.") +
+                linkedRow("help", "deblank", trimming) + linkedRow("help", "strtrim", trimming))},
         {"lookfor NULs -all", prints("deblank: " + trimming + "\n\nstrtrim: " + trimming + "\n\n")},
         {"lookfor 'counts white'", prints(linkedRow("help", "spaces", "Counts white space."))},
         {"lookfor nothingatall", prints("nothingatall not found.\n")},
