@@ -201,15 +201,21 @@ std::string textArgument(const kaArray* argument) {
     return kaIsChar(argument) ? kaArrayToStdString(argument) : std::string();
 }
 
-/// The topic as the library's help reads it; nothing in the mode that only checks.
+/// The topic as the library's help reads it; nothing in the mode that only checks. A short word
+/// without letters or digits, such as `+`, asks about operators wherever it stands.
 std::optional<std::string> helpTopic(Inputs inputs) {
+    const auto isOperator = [](std::string_view word) {
+        return word.size() < 4 && std::ranges::none_of(word, [](char c) {
+                   return isAsciiLetter(c) || isAsciiDigit(c);
+               });
+    };
     std::optional<std::string> topic;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::string word = textArgument(inputs[i]);
         if (word == "-justChecking") return std::nullopt;
         if (word == "-hotlink") {
             ++i;
-        } else if (!topic) {
+        } else if (!topic || isOperator(word)) {
             topic = word;
         }
     }

@@ -225,6 +225,7 @@ TEST_F(BuiltinHelp, DescribesEachBuiltinByItsEntriesInTheDocument) {
         {"[x, listed] = help('deblank'); listed", "false"},
         {"help('deblank.k', '-justChecking')", "false"},
         {"help nothing", prints("nothing not found.\n")},
+        {"help deblank ==", prints("== not found.\n")},
         {"x = help('nothing'); x", "''"},
         {"help isempty", prints("isempty is a built-in function.\n")},
         {"help size", prints("size is a built-in function.\n")},
