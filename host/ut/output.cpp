@@ -36,8 +36,8 @@ std::string_view shownText(std::string_view text, std::string& buffer) {
 }
 
 bool sameFile(int first, int second) {
-    struct stat one {
-    }, other{};
+    struct stat one = {};
+    struct stat other = {};
     return fstat(first, &one) == 0 && fstat(second, &other) == 0 && one.st_dev == other.st_dev &&
            one.st_ino == other.st_ino;
 }
@@ -62,7 +62,10 @@ public:
     }
 
     void noteEchoed(std::string_view text) override {
-        if (!text.empty()) lineOpen_.fill(!text.ends_with('\n'));
+        if (text.empty()) return;
+        // What a terminal echoes shows only there.
+        if (isatty(STDOUT_FILENO)) lineOpen_[Out] = !text.ends_with('\n');
+        if (isatty(STDERR_FILENO)) lineOpen_[Err] = !text.ends_with('\n');
     }
 
 private:
