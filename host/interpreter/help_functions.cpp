@@ -1,14 +1,18 @@
-// help and lookfor as the command window offers them. The library finds the help of K-files; a
-// builtin of the library has none, so it is described by its entries in the document of the
-// builtins, which is compiled in. The help that a user reads and the document cannot disagree.
+// help and lookfor as the command window offers them. The library finds the help of K-files; its
+// builtins, classes and methods have none, so they are described by their entries in the document
+// of the builtins, which is compiled in. The help that a user reads and the document cannot
+// disagree.
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "korvex/ascii.h"
+#include "korvex/oxs.h"
 #include "korvex/unicode.h"
 
 #include "dispatcher/builtins.h"
+#include "dispatcher/class_system.h"
 #include "dispatcher/slot_names.h"
 #include "interpreter/host_functions.h"
 #include "ut/hooks.h"
@@ -28,21 +32,49 @@ constexpr std::size_t helpColumns = 76;
 class BuiltinEntries {
 public:
     explicit BuiltinEntries(std::string_view document) {
-        for (const std::string& marked : markedEntries(document)) {
+        for (const auto& [marked, section] : markedEntries(document)) {
             const std::size_t entry = plain_.size();
             plain_.push_back(plainText(marked));
             lowered_.push_back(utLowerCase(plain_.back()));
-            for (const std::string& name : namesCalledIn(marked)) {
+            section_.push_back(section);
+            names_.push_back(namesCalledIn(marked));
+            for (const std::string& name : names_.back()) {
                 std::vector<std::size_t>& ofName = byName_[name];
                 if (ofName.empty() || ofName.back() != entry) ofName.push_back(entry);
             }
         }
     }
 
-    /// Null when the document does not describe the name.
-    const std::vector<std::size_t>* of(std::string_view name) const {
+    /// The entries that call the name; empty when there are none.
+    std::vector<std::size_t> of(std::string_view name) const {
         const auto found = byName_.find(name);
-        return found == byName_.end() ? nullptr : &found->second;
+        return found == byName_.end() ? std::vector<std::size_t>() : found->second;
+    }
+
+    /// The run of entries that describes a class: from the first that calls its constructor, up
+    /// to the next that calls something that `standsApart` accepts, and within one section.
+    template <class Predicate>
+    std::vector<std::size_t> ofClass(std::string_view className, Predicate standsApart) const {
+        const std::vector<std::size_t> constructors = of(className);
+        std::vector<std::size_t> run;
+        if (constructors.empty()) return run;
+        for (std::size_t entry = constructors.front(); entry < plain_.size(); ++entry) {
+            const auto& names = names_[entry];
+            const bool callsOther = std::ranges::any_of(names, [&](const std::string& name) {
+                return name != className && standsApart(name);
+            });
+            if (section_[entry] != section_[constructors.front()] || callsOther) break;
+            run.push_back(entry);
+        }
+        return run;
+    }
+
+    /// Whether the entry calls the method, as `method(x)` or as `x.method(...)`.
+    bool callsMethod(std::size_t entry, std::string_view method) const {
+        return std::ranges::any_of(names_[entry], [&](std::string_view name) {
+            const std::size_t dot = name.rfind('.');
+            return (dot == npos ? name : name.substr(dot + 1)) == method;
+        });
     }
 
     /// Each entry on one line, without its markup.
@@ -56,12 +88,19 @@ public:
     }
 
 private:
-    static std::vector<std::string> markedEntries(std::string_view document);
+    struct MarkedEntry {
+        std::string text;
+        std::size_t section;
+    };
+
+    static std::vector<MarkedEntry> markedEntries(std::string_view document);
     static std::vector<std::string> namesCalledIn(std::string_view marked);
     static std::string plainText(std::string_view marked);
 
     std::vector<std::string> plain_;
     std::vector<std::string> lowered_;
+    std::vector<std::size_t> section_;
+    std::vector<std::vector<std::string>> names_;
     std::map<std::string, std::vector<std::size_t>, std::less<>> byName_;
 };
 
@@ -85,21 +124,23 @@ std::string tableRow(std::string_view line) {
     return row;
 }
 
-std::vector<std::string> BuiltinEntries::markedEntries(std::string_view document) {
-    std::vector<std::string> entries;
+auto BuiltinEntries::markedEntries(std::string_view document) -> std::vector<MarkedEntry> {
+    std::vector<MarkedEntry> entries;
+    std::size_t section = 0;
     bool inBullet = false;
     while (!document.empty()) {
         const std::size_t end = std::min(document.find('\n'), document.size());
         const std::string_view line = document.substr(0, end);
         document.remove_prefix(std::min(end + 1, document.size()));
         if (line.starts_with("- ")) {
-            entries.emplace_back(line.substr(2));
+            entries.push_back({std::string(line.substr(2)), section});
             inBullet = true;
         } else if (inBullet && line.starts_with("  ") && !trimmed(line).empty()) {
-            entries.back().append(" ").append(trimmed(line));
+            entries.back().text.append(" ").append(trimmed(line));
         } else {
             inBullet = false;
-            if (line.starts_with("| `")) entries.push_back(tableRow(line));
+            if (line.starts_with("#")) ++section;
+            if (line.starts_with("| `")) entries.push_back({tableRow(line), section});
         }
     }
     return entries;
@@ -178,13 +219,35 @@ const BuiltinEntries& builtinEntries() {
     return entries;
 }
 
+bool isClass(std::string_view name) {
+    return oxs::COSClass::getClass(name) != nullptr;
+}
+
+/// What the library offers under a name: its slots, its classes and their methods.
+std::vector<std::size_t> entriesOf(std::string_view topic) {
+    const BuiltinEntries& entries = builtinEntries();
+    const auto standsApart = [](std::string_view name) {
+        return dispatcher::namesASlot(name) || isClass(name);
+    };
+    if (dispatcher::namesASlot(topic)) return entries.of(topic);
+    if (isClass(topic)) return entries.ofClass(topic, standsApart);
+    // One of the host's own functions is no method, though a class may overload it.
+    if (dispatcher::findBuiltin(topic)) return {};
+    std::vector<std::size_t> found;
+    for (const oxs::COSClass* cls : oxs::COSClass::all()) {
+        if (!dispatcher::findClassMethod(topic, cls->name())) continue;
+        for (const std::size_t entry : entries.ofClass(cls->name(), standsApart)) {
+            if (entries.callsMethod(entry, topic)) found.push_back(entry);
+        }
+    }
+    return found;
+}
+
 /// The help of a builtin as the help of a K-file looks: its entries as indented paragraphs.
 std::string builtinHelp(std::string_view name) {
     const BuiltinEntries& entries = builtinEntries();
-    const std::vector<std::size_t>* ofName = entries.of(name);
-    if (!ofName || !dispatcher::namesASlot(name)) return {};
     std::string help;
-    for (const std::size_t entry : *ofName) {
+    for (const std::size_t entry : entriesOf(name)) {
         std::string paragraph = entries.plain(entry);
         ut::wrapLines(paragraph, helpColumns);
         if (!help.empty()) help += '\n';
@@ -277,24 +340,30 @@ private:
     bool held_ = false;
 };
 
-/// Lists the builtins whose entries hold the keyword, as lookfor lists K-files: by the first such
-/// entry after a link to its help, or with `wholeText` by every one. Returns whether there was any.
+/// Lists the builtins and classes whose entries hold the keyword, as lookfor lists K-files: by
+/// the first such entry after a link to its help, or with `wholeText` by every one. Returns
+/// whether there was any.
 bool listBuiltins(std::string_view keyword, bool wholeText) {
     const BuiltinEntries& entries = builtinEntries();
+    std::set<std::string, std::less<>> topics;
+    for (const auto& [name, ofName] : entries.byName()) {
+        if (dispatcher::namesASlot(name)) topics.insert(name);
+    }
+    for (const oxs::COSClass* cls : oxs::COSClass::all()) topics.insert(cls->name());
+
     const std::string lowered = utLowerCase(keyword);
     bool found = false;
-    for (const auto& [name, ofName] : entries.byName()) {
-        if (!dispatcher::namesASlot(name)) continue;
+    for (const std::string& topic : topics) {
         std::string lines;
-        for (const std::size_t entry : ofName) {
+        for (const std::size_t entry : entriesOf(topic)) {
             if (!entries.mentions(entry, lowered)) continue;
             if (!wholeText) {
-                const std::string padding(30 - std::min<std::size_t>(name.size(), 30), ' ');
-                lines = "<a href=\"korvex:help " + name + "\">" + name + "</a>" + padding + " - " +
-                        entries.plain(entry) + "\n";
+                const std::string padding(30 - std::min<std::size_t>(topic.size(), 30), ' ');
+                lines = "<a href=\"korvex:help " + topic + "\">" + topic + "</a>" + padding +
+                        " - " + entries.plain(entry) + "\n";
                 break;
             }
-            lines += name + ": " + entries.plain(entry) + "\n";
+            lines += topic + ": " + entries.plain(entry) + "\n";
         }
         if (lines.empty()) continue;
         utPuts(wholeText ? lines + "\n" : lines);

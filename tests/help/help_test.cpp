@@ -129,6 +129,9 @@ TEST_F(Help, AddsOverloads) {
 }
 
 TEST_F(Help, DescribesMethodsOfTheClassSystem) {
+    // Without a file, the document of the builtins describes a method.
+    const std::string documented = textOf("help('values')");
+    EXPECT_TRUE(documented.starts_with("  keys(m), values(m [, keyCell]): ")) << documented;
     writeFiles({
         {"+containers/Map.k", "function Map\n% A map.\nfunction k = keys(m)\n% Its keys.\n"},
         {"@inputParser/parse.k", "% Parses.\n"},
@@ -137,7 +140,7 @@ TEST_F(Help, DescribesMethodsOfTheClassSystem) {
         {"'keys'", " --- help for containers.Map/keys ---\n\n  Its keys.\n"},
         {"'parse'", " --- help for inputParser/parse ---\n\n  Parses.\n"},
         {"'containers.Map'", "  A map.\n"},
-        {"'values'", ""},
+        {"'values'", documented},
     });
 }
 
@@ -227,6 +230,9 @@ TEST_F(BuiltinHelp, DescribesEachBuiltinByItsEntriesInTheDocument) {
         {"help nothing", prints("nothing not found.\n")},
         {"help deblank ==", prints("== not found.\n")},
         {"x = help('nothing'); x", "''"},
+        {"t = help('inputParser'); [t(1:19), t(end - 19:end - 1)]",
+         "'  p = inputParser: independent parser.'"},
+        {"help isKey", prints("  isKey(m, key), remove(m, key): for one key or a cell of keys.\n")},
         {"help isempty", prints("isempty is a built-in function.\n")},
         {"help size", prints("size is a built-in function.\n")},
         {"x = help('isempty'); x", "''"},
@@ -246,6 +252,7 @@ TEST_F(BuiltinHelp, LookforAlsoSearchesTheBuiltins) {
                 linkedRow("help", "deblank", trimming) + linkedRow("help", "strtrim", trimming))},
         {"lookfor NULs -all", prints("deblank: " + trimming + "\n\nstrtrim: " + trimming + "\n\n")},
         {"lookfor 'counts white'", prints(linkedRow("help", "spaces", "Counts white space."))},
+        {"lookfor uniformvalues", printsPart(">containers.Map</a>                 - m = ")},
         {"lookfor nothingatall", prints("nothingatall not found.\n")},
     });
 }
