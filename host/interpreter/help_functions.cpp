@@ -27,8 +27,8 @@ constexpr auto npos = std::string_view::npos;
 /// The width of a paragraph of help, less its indentation.
 constexpr std::size_t helpColumns = 76;
 
-/// The entries of the document for one builtin each: its bullet points, and the rows of its
-/// tables whose first cell is code.
+/// The entries of the document, its bullet points and the rows of its tables whose first cell is
+/// code, with the names that each shows calls of.
 class BuiltinEntries {
 public:
     explicit BuiltinEntries(std::string_view document) {
