@@ -1,4 +1,5 @@
 // The command window: runs a text, a file, or whatever is typed at the prompt.
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,11 +17,14 @@
 
 #include "interpreter/session.h"
 #include "syntax/tokenizer.h"
+#include "ut/hooks.h"
 
 namespace {
 
 using korvex::interpreter::QuitRequest;
 using korvex::interpreter::Session;
+using korvex::ut::Channel;
+using korvex::ut::console;
 using Vantrel::KException::KExceptionEnvelope;
 
 enum ExitStatus { success = 0, failure = 1, badUsage = 2, interrupted = 128 + SIGINT };
@@ -33,24 +37,32 @@ constexpr const char* usage = R"(Usage: korvex            read statements from s
 KORVEX_PATH lists the folders that are searched for K-files, separated by colons.
 )";
 
-void printStack(const kaArray* stack) {
+std::string stackText(const kaArray* stack) {
     constexpr std::size_t mostShown = 10;
     const std::size_t count = stack && kaIsStruct(stack) ? kaGetNumberOfElements(stack) : 0;
+    std::string text;
     for (std::size_t i = 0; i < std::min(count, mostShown); ++i) {
-        std::fprintf(stderr, "  in %s (%s, line %.0f)\n",
-                     kaArrayToStdString(kaGetField(stack, i, "name")).c_str(),
-                     kaArrayToStdString(kaGetField(stack, i, "file")).c_str(),
-                     kaGetScalar(kaGetField(stack, i, "line")));
+        text += utSprintf("  in %s (%s, line %.0f)\n",
+                          kaArrayToStdString(kaGetField(stack, i, "name")).c_str(),
+                          kaArrayToStdString(kaGetField(stack, i, "file")).c_str(),
+                          kaGetScalar(kaGetField(stack, i, "line")));
     }
-    if (count > mostShown) std::fprintf(stderr, "  and %zu more\n", count - mostShown);
+    if (count > mostShown) text += utSprintf("  and %zu more\n", count - mostShown);
+    return text;
 }
 
 void report(const KExceptionEnvelope& error) {
     std::string text = "Error: " + error.GetErrorMessage(false);
     if (!text.ends_with('\n')) text += '\n';
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    if (!error.identifier().empty()) std::fprintf(stderr, "  [%s]\n", error.identifier().c_str());
-    printStack(error.stack());
+    if (!error.identifier().empty()) text += "  [" + error.identifier() + "]\n";
+    console().write(Channel::Message, text + stackText(error.stack()));
+}
+
+/// Whether the terminal showed the Ctrl-C that interrupted, as ^C.
+bool echoedInterrupt() {
+    termios modes{};
+    return tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ECHO) &&
+           (modes.c_lflag & ECHOCTL) && (modes.c_lflag & ISIG);
 }
 
 /// Runs code and reports what stopped it, if anything did.
@@ -60,12 +72,11 @@ ExitStatus reporting(Action action) {
         action();
         return success;
     } catch (const KExceptionEnvelope& error) {
-        ioFlush();
         report(error);
         return failure;
     } catch (const Vantrel::System::InterruptException& interrupt) {
-        ioFlush();
-        std::fprintf(stderr, "%s\n", interrupt.what());
+        if (echoedInterrupt()) console().noteEchoed("^C");
+        console().write(Channel::Message, std::string(interrupt.what()) + "\n");
         return interrupted;
     }
 }
@@ -93,8 +104,14 @@ Reading readLine(std::string& line) {
     return utInterruptState::SetInterruptPending(false) ? Reading::Cancelled : readLine(line);
 }
 
+/// Whatever follows, the statement cannot be read: a double quote, say, or a text left open.
+bool isUnreadable(korvex::syntax::TokenKind kind) {
+    using enum korvex::syntax::TokenKind;
+    return kind == Invalid || kind == UnclosedText;
+}
+
 /// Reads lines until every block and bracket is closed, so that a block with a mistake in it is
-/// refused as a whole.
+/// refused as a whole. A line that no later line can mend is refused at once.
 Reading readStatements(std::string& code) {
     const bool showsPrompt = isatty(STDIN_FILENO);
     korvex::syntax::Tokenizer tokenizer;
@@ -109,9 +126,13 @@ Reading readStatements(std::string& code) {
             if (showsPrompt) utPuts("\n");
             return reading;
         }
+        if (showsPrompt) console().noteEchoed("\n");
         std::vector<korvex::syntax::Token> tokens;
         tokenizer.readLine(line, tokens);
-        for (const auto& token : tokens) openBlocks += blocksOpenedBy(token.kind);
+        for (const auto& token : tokens) {
+            if (isUnreadable(token.kind)) return Reading::Complete;
+            openBlocks += blocksOpenedBy(token.kind);
+        }
     } while (openBlocks > 0 || tokenizer.continuesStatement());
     return Reading::Complete;
 }

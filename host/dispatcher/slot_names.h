@@ -1,6 +1,7 @@
 // The names that the host binds to the slots of the library's table.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -63,5 +64,11 @@ inline constexpr SlotForClass slotsByClass[] = {
     {120, "functions", ClassId::FunctionHandle},
     {120, "functions", ClassId::Unknown},
 };
+
+/// Whether the name calls the library, for some argument class.
+constexpr bool namesASlot(std::string_view name) {
+    return std::ranges::find(slotNames, name, &SlotName::name) != std::end(slotNames) ||
+           std::ranges::find(slotsByClass, name, &SlotForClass::name) != std::end(slotsByClass);
+}
 
 }  // namespace korvex::dispatcher

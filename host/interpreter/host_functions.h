@@ -14,6 +14,8 @@ namespace korvex::interpreter {
 void addArrayFunctions();
 void addQueryFunctions();
 void addControlFunctions();
+/// Wraps the library's help and lookfor, which must be loaded.
+void addHelpFunctions();
 
 inline constexpr std::size_t anyNumber = INT_MAX;
 

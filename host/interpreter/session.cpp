@@ -46,6 +46,7 @@ Session::Session()
     addArrayFunctions();
     addQueryFunctions();
     addControlFunctions();
+    addHelpFunctions();
 }
 
 Session::~Session() {

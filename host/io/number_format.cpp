@@ -64,6 +64,7 @@ std::string rational(double value) {
         previousDenominator = std::exchange(denominator, term * denominator + previousDenominator);
     }
     if (denominator < 0) numerator = -numerator;
+    if (std::abs(denominator) == 1) return utSprintf("%.0f", numerator);
     return utSprintf("%.0f/%.0f", numerator, std::abs(denominator));
 }
 
@@ -121,6 +122,8 @@ void NumberFormat::chooseNotation() {
 
 std::string NumberFormat::formatFinite(double value) const {
     using enum DisplayCode;
+    // Only the debug display tells -0 from 0.
+    if (value == 0 && code_ != Debug) value = 0;
     if (code_ == ShortEng || code_ == LongEng) return engineering(value, precision_);
     if (code_ == Rational) return rational(value);
     if (value == 0 && code_ != Bank && code_ != Debug && !kaIsComplex(array_)) return "0";

@@ -20,7 +20,9 @@ struct StackFrame {
 std::vector<StackFrame> callStack();
 void setCallStackSource(std::vector<StackFrame> (*source)());
 
-enum class Channel { Output, Error };
+/// An error, a warning or a notice such as "Operation terminated by user." goes to Message: to
+/// standard error, on a line of its own.
+enum class Channel { Output, Error, Message };
 
 /// Where the command window's text goes.
 class Console {
@@ -30,6 +32,8 @@ public:
     virtual void flush() {}
     /// The width to wrap warnings to; 0 for none.
     virtual std::size_t wrapColumns() const { return 0; }
+    /// Text that reached the screen without passing through here, as the terminal echoes keys.
+    virtual void noteEchoed(std::string_view /*text*/) {}
 };
 
 Console& console() noexcept;
@@ -39,6 +43,8 @@ void setConsole(Console* console) noexcept;
 int& redirections() noexcept;
 
 void setHotlinks(bool on) noexcept;
+/// Breaks each line that is wider than `columns` at its last blank that fits.
+void wrapLines(std::string& text, std::size_t columns);
 /// Returns the previous setting.
 bool setWarningWrapping(bool on) noexcept;
 /// Puts all warning states and modes, and the last warning, back as they were at the start.

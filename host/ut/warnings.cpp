@@ -28,24 +28,10 @@ std::vector<StackFrame> (*callStackSource)() = nullptr;
 
 constexpr std::string_view heading = "Warning: ";
 
-/// Breaks each line that is wider than `columns` at its last blank that fits.
-void wrap(std::string& text, std::size_t columns) {
-    std::size_t lineStart = 0;
-    std::size_t lastBlank = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ') lastBlank = i;
-        if (text[i] == '\n') {
-            lineStart = i + 1;
-        } else if (i - lineStart >= columns && lastBlank > lineStart) {
-            text[lastBlank] = '\n';
-            lineStart = lastBlank + 1;
-        }
-    }
-}
-
 void print(const IdentifiedMessage& warning) {
     std::string text = std::string(heading) + warning.message;
-    if (const std::size_t columns = wrapping ? console().wrapColumns() : 0) wrap(text, columns);
+    if (const std::size_t columns = wrapping ? console().wrapColumns() : 0)
+        wrapLines(text, columns);
     if (!text.ends_with('\n')) text += '\n';
     if (utIsWarningModeOn(WarningMode::Verbose) && !warning.identifier.empty()) {
         text += "  To silence this warning: warning off " + warning.identifier + '\n';
@@ -55,7 +41,7 @@ void print(const IdentifiedMessage& warning) {
             text += utSprintf("  in %s, line %d\n", frame.name.c_str(), frame.line);
         }
     }
-    console().write(Channel::Error, text);
+    console().write(Channel::Message, text);
 }
 
 }  // namespace
@@ -130,6 +116,20 @@ void utSetLastPrintedWarningId(std::string_view identifier) {
 }
 
 namespace korvex::ut {
+
+void wrapLines(std::string& text, std::size_t columns) {
+    std::size_t lineStart = 0;
+    std::size_t lastBlank = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') lastBlank = i;
+        if (text[i] == '\n') {
+            lineStart = i + 1;
+        } else if (i - lineStart >= columns && lastBlank > lineStart) {
+            text[lastBlank] = '\n';
+            lineStart = lastBlank + 1;
+        }
+    }
+}
 
 std::vector<StackFrame> callStack() {
     return callStackSource ? callStackSource() : std::vector<StackFrame>{};

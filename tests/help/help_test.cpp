@@ -1,5 +1,6 @@
 // help and lookfor.
 
+#include "dispatcher/slot_names.h"
 #include "path_test.h"
 
 namespace korvex::test {
@@ -129,6 +130,9 @@ TEST_F(Help, AddsOverloads) {
 }
 
 TEST_F(Help, DescribesMethodsOfTheClassSystem) {
+    // Without a file, the document of the builtins describes a method.
+    const std::string documented = textOf("help('values')");
+    EXPECT_TRUE(documented.starts_with("  keys(m), values(m [, keyCell]): ")) << documented;
     writeFiles({
         {"+containers/Map.k", "function Map\n% A map.\nfunction k = keys(m)\n% Its keys.\n"},
         {"@inputParser/parse.k", "% Parses.\n"},
@@ -137,7 +141,7 @@ TEST_F(Help, DescribesMethodsOfTheClassSystem) {
         {"'keys'", " --- help for containers.Map/keys ---\n\n  Its keys.\n"},
         {"'parse'", " --- help for inputParser/parse ---\n\n  Parses.\n"},
         {"'containers.Map'", "  A map.\n"},
-        {"'values'", ""},
+        {"'values'", documented},
     });
 }
 
@@ -190,8 +194,8 @@ TEST_F(Help, LookforSearchesHelpTexts) {
     writeFiles({{"contents/listcontents.k", "% Shows a line.\n"}, {"long.k", "% " + longWord}});
     setPath({"contents"});
     expectCases({
-        {"lookfor LINE", prints(linkedRow("help", "plot", "Draws a Line.") +
-                                linkedRow("help", "listcontents", "Shows a line."))},
+        {"lookfor 'A LINE'", prints(linkedRow("help", "plot", "Draws a Line.") +
+                                    linkedRow("help", "listcontents", "Shows a line."))},
         {"lookfor saw", prints(linkedRow("help", "saw", "Cuts."))},
         {"lookfor fetches", prints(linkedRow("help", "get", "Fetches."))},
         {"lookfor -all 'a line'", prints("plot: Draws a Line.\nplot:  A line again.\n\n"
@@ -201,6 +205,56 @@ TEST_F(Help, LookforSearchesHelpTexts) {
         {"lookfor things", prints("things not found.\n")},
         {"lookfor " + longWord, prints(linkedRow("help", "long", longWord))},
         {"lookfor -all", prints("")},
+    });
+}
+
+/// No folder of the path describes the names of builtins here.
+using BuiltinHelp = KTest;
+
+TEST_F(BuiltinHelp, DescribesEachBuiltinByItsEntriesInTheDocument) {
+    std::vector<std::string_view> names;
+    for (const auto& [slot, name] : dispatcher::slotNames) names.push_back(name);
+    for (const auto& [slot, name, firstArgument] : dispatcher::slotsByClass) names.push_back(name);
+    for (const std::string_view name : names) {
+        const std::string help = textOf("help(" + literal(name) + ")");
+        EXPECT_TRUE(help.starts_with("  ") && help.find(name) != help.npos) << name << help;
+    }
+    const std::string trimming =
+        "  strtrim(text), deblank(text): remove white space at both ends, or white\n"
+        "  space and NULs at the end; also in cells.\n";
+    expectCases({
+        {"help deblank", prints(trimming)},
+        {"x = help('deblank');", prints("")},
+        {"x", literal(trimming)},
+        {"[x, listed] = help('deblank'); listed", "false"},
+        {"help('deblank.k', '-justChecking')", "false"},
+        {"help nothing", prints("nothing not found.\n")},
+        {"help deblank ==", prints("== not found.\n")},
+        {"x = help('nothing'); x", "''"},
+        {"t = help('inputParser'); [t(1:19), t(end - 19:end - 1)]",
+         "'  p = inputParser: independent parser.'"},
+        {"help isKey", prints("  isKey(m, key), remove(m, key): for one key or a cell of keys.\n")},
+        {"help isempty", prints("isempty is a built-in function.\n")},
+        {"help size", prints("size is a built-in function.\n")},
+        {"x = help('isempty'); x", "''"},
+    });
+    writeFile("deblank.k", "% DEBLANK  Mine.\n");
+    expectCases({{"help deblank", prints("  DEBLANK  Mine.\n")}});
+}
+
+TEST_F(BuiltinHelp, LookforAlsoSearchesTheBuiltins) {
+    const std::string trimming =
+        "strtrim(text), deblank(text): remove white space at both ends, or "
+        "white space and NULs at the end; also in cells.";
+    writeFile("spaces.k", "% SPACES  Counts white space.\n");
+    expectCases({
+        {"lookfor 'WHITE SPACE'",
+         prints(linkedRow("help", "spaces", "Counts white space.") +
+                linkedRow("help", "deblank", trimming) + linkedRow("help", "strtrim", trimming))},
+        {"lookfor NULs -all", prints("deblank: " + trimming + "\n\nstrtrim: " + trimming + "\n\n")},
+        {"lookfor 'counts white'", prints(linkedRow("help", "spaces", "Counts white space."))},
+        {"lookfor uniformvalues", printsPart(">containers.Map</a>                 - m = ")},
+        {"lookfor nothingatall", prints("nothingatall not found.\n")},
     });
 }
 

@@ -44,6 +44,12 @@ TEST_F(Command, RunsCodeFilesAndInput) {
     }
 }
 
+TEST_F(Command, AnErrorAfterOutputToAnotherPlaceStartsNoLine) {
+    const ProcessResult result = runKorvex({"-e", "fprintf('a'); warning('b'); error('c')"});
+    EXPECT_EQ(result.output, "a");
+    EXPECT_EQ(result.errors, "Warning: b\nError: c\n");
+}
+
 TEST_F(Command, TakesItsSearchPathFromTheEnvironment) {
     writeFile("lib/fail.k", "function fail\nerror('broken');");
     setenv("KORVEX_PATH", ("/nowhere:" + (folder() / "lib").string()).c_str(), 1);

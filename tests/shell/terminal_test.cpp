@@ -137,5 +137,56 @@ TEST_F(Terminal, MovefileAsksNoQuestion) {
     EXPECT_TRUE(shows("<1>"));
 }
 
+// The command window itself, as a person at the prompt sees it.
+
+TEST_F(Terminal, MessagesBeginOnALineOfTheirOwn) {
+    ASSERT_TRUE(shows(">> "));
+    type("fprintf('1 2 3'); error('boom')\n");
+    ASSERT_TRUE(shows("error('boom')\r\n1 2 3\r\nError: boom\r\n>> "));
+    type("fprintf('a'); warning('careful'); disp(1)\n");
+    ASSERT_TRUE(shows("disp(1)\r\na\r\nWarning: careful\r\n1\r\n>> "));
+    type("error('right after the prompt')\n");
+    ASSERT_TRUE(shows("prompt')\r\nError: right after the prompt\r\n>> "));
+    type("fprintf('looping\\n'); while true, end\n");
+    ASSERT_TRUE(shows("looping\r\n"));
+    type("\003");
+    EXPECT_TRUE(shows("^C\r\nOperation terminated by user.\r\n>> "));
+}
+
+TEST_F(Terminal, ADoubleQuoteIsASyntaxErrorAtOnce) {
+    ASSERT_TRUE(shows(">> "));
+    type("for i = 1:2, fprintf(\"%d \", i); end\n");
+    EXPECT_TRUE(
+        shows("column 22: Expected a value, but found '\"'.\r\n  [KORVEX:syntaxError]\r\n>> "));
+    type("x = ['a' \"b\n");
+    EXPECT_TRUE(shows("found '\"'.\r\n  [KORVEX:syntaxError]\r\n>> "));
+}
+
+TEST_F(Terminal, HelpIsPrintedAndLinksShowTheirText) {
+    writeFile("kelvin.k",
+              "function k = kelvin(c)\n% KELVIN  Convert degrees Celsius to kelvin.\n"
+              "%   k = kelvin(c)\nk = c + 273.15;\n");
+    writeFile("celsius2f.k",
+              "function f = celsius2f(c)\n% CELSIUS2F  Convert degrees Celsius to Fahrenheit.\n"
+              "f = c * 9 / 5 + 32;\n");
+    ASSERT_TRUE(shows(">> "));
+    type("help kelvin\n");
+    ASSERT_TRUE(
+        shows("kelvin\r\n  KELVIN  Convert degrees Celsius to kelvin.\r\n"
+              "    k = kelvin(c)\r\n>> "));
+    type("lookfor CELSIUS\n");
+    ASSERT_TRUE(shows("CELSIUS\r\ncelsius2f" + std::string(21, ' ') +
+                      " - Convert degrees Celsius to Fahrenheit.\r\nkelvin" + std::string(24, ' ') +
+                      " - Convert degrees Celsius to kelvin.\r\n>> "));
+    type("help strtrim\n");
+    ASSERT_TRUE(shows("strtrim\r\n  strtrim(text), deblank(text): remove white space"));
+    type("help nosuchthing\n");
+    ASSERT_TRUE(shows("nosuchthing\r\nnosuchthing not found.\r\n>> "));
+    type("error('<a href=\"korvex:help kelvin\">kelvin</a> failed')\n");
+    ASSERT_TRUE(shows("failed')\r\nError: kelvin failed\r\n>> "));
+    type("feature('hotlinks', 1); fprintf('<a href=\"korvex:help kelvin\">kelvin</a>\\n')\n");
+    EXPECT_TRUE(shows(")\r\n<a href=\"korvex:help kelvin\">kelvin</a>\r\n>> "));
+}
+
 }  // namespace
 }  // namespace korvex::test
