@@ -23,7 +23,7 @@ protected:
         writeFiles({
             {"box/graphics/Contents.k", "% Drawing things.\n%   plot - Draws.\n"},
             {"box/graphics/plot.k",
-             "function plot(x)\n%PLOT  Draws a Line.\n% A line again.\n\n% No.\n"},
+             "function plot(x)\n%PLOT  Draws a Line.\n% A line anew.\n\n% No.\n"},
             {"box/graphics/private/scale.k", "% scale - Scales a line.\n"},
             {"box/tools/saw.k", "%% SAW Cuts."},
             {"box/tools/mute.k", "function mute\n"},
@@ -122,7 +122,7 @@ TEST_F(Help, DescribesFolders) {
 TEST_F(Help, AddsOverloads) {
     expectHelp({
         {"'plot'",
-         " PLOT  Draws a Line.\n  A line again.\n\n    Overloaded methods:\n       cell/plot\n"},
+         " PLOT  Draws a Line.\n  A line anew.\n\n    Overloaded methods:\n       cell/plot\n"},
         {"'ce', '-hotlink', 'doc'",
          " --- help for cell/ce ---\n\n  CE Of cells.\n\n    Overloaded methods:\n"
          "       <a href=\"korvex:doc char/ce\">char/ce</a>\n"},
@@ -198,10 +198,10 @@ TEST_F(Help, LookforSearchesHelpTexts) {
                                     linkedRow("help", "listcontents", "Shows a line."))},
         {"lookfor saw", prints(linkedRow("help", "saw", "Cuts."))},
         {"lookfor fetches", prints(linkedRow("help", "get", "Fetches."))},
-        {"lookfor -all 'a line'", prints("plot: Draws a Line.\nplot:  A line again.\n\n"
+        {"lookfor -all 'a line'", prints("plot: Draws a Line.\nplot:  A line anew.\n\n"
                                          "listcontents: Shows a line.\n\n")},
-        {"lookfor again /all", prints("plot:  A line again.\n\n")},
-        {"lookfor Again", prints("Again not found.\n")},
+        {"lookfor anew /all", prints("plot:  A line anew.\n\n")},
+        {"lookfor Anew", prints("Anew not found.\n")},
         {"lookfor things", prints("things not found.\n")},
         {"lookfor " + longWord, prints(linkedRow("help", "long", longWord))},
         {"lookfor -all", prints("")},
