@@ -90,6 +90,8 @@ protected:
     /// Whether the byte, between characters, is the ASCII character of its value in both
     /// directions. Such bytes, which are most of most files, bypass the converter.
     bool isPlain(char byte) const { return plain_[static_cast<unsigned char>(byte)]; }
+    /// How many of the leading bytes are plain, and with `stopAtLineEnd` neither LF nor CR.
+    std::size_t plainPrefixLength(std::string_view bytes, bool stopAtLineEnd) const;
 
 private:
     struct Converted {
@@ -108,6 +110,8 @@ private:
     Converter converter_;
     UConverterType type_;
     std::array<bool, 256> plain_{};
+    /// Every ASCII byte is plain, so that they can be found a block at a time.
+    bool asciiIsPlain_ = false;
     /// The last write ended with the first half of a surrogate pair, which the converter holds.
     bool encoderWaits_ = false;
 };
