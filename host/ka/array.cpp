@@ -29,23 +29,18 @@ kaArray* temporary(kaArray* array) noexcept {
 /// Data of up to this size shares one allocation with its header, as short texts do.
 constexpr std::size_t mostBytesBehindHeader = 512;
 
-/// An array whose data, too large for the header itself, follows it in the same allocation.
-kaArray* createWithBlockBehind(Dimensions dims, ClassId id, std::size_t elements, Fill fill) {
-    const std::size_t bytes = elements * storedSizes[static_cast<std::size_t>(id)];
+/// A matrix whose data, too large for the header itself, follows it in the same allocation.
+/// Nothing here can fail once the memory is there.
+kaArray* createWithBlockBehind(std::size_t rows, std::size_t columns, ClassId id, std::size_t bytes,
+                               Fill fill) {
     void* memory = utOutOfMemoryCheck(utMalloc(blockOffset + sizeof(Block) + bytes));
-    ArrayPtr owner(::new (memory) kaArray(id));
-    kaArray* array = owner.get();
+    auto* array = ::new (memory) kaArray(id);
     array->hasBlockBehind = 1;
     array->real = Buffer::inPlace(blockBehind(array), bytes);
     if (fill == Fill::Zeros) std::fill_n(array->real.data(), bytes, std::byte{});
-    if (dims.size() == 2) {
-        array->count = elements;
-        array->matrix = {dims[0], dims[1]};
-    } else {
-        array->setShape(dims);
-    }
-    array->stored = elements;
-    return owner.release();
+    array->count = array->stored = rows * columns;
+    array->matrix = {rows, columns};
+    return temporary(array);
 }
 
 kaArray* createPlain(Dimensions dims, ClassId id, Complexity complexity, Fill fill) {
@@ -53,11 +48,11 @@ kaArray* createPlain(Dimensions dims, ClassId id, Complexity complexity, Fill fi
     if (!(complex ? isNumericClass(id) : isPlainClass(id))) {
         throw Vantrel::System::InternalException("There is no numeric array of that class.");
     }
-    if (!complex) {
-        const std::size_t elements = checkedElementCount(dims);
+    std::size_t elements = 0;
+    if (dims.size() == 2 && !complex && !__builtin_mul_overflow(dims[0], dims[1], &elements)) {
         const std::size_t bytes = elements * storedSizes[static_cast<std::size_t>(id)];
         if (bytes > sizeof(kaArray::small) && bytes <= mostBytesBehindHeader) {
-            return createWithBlockBehind(dims, id, elements, fill);
+            return createWithBlockBehind(dims[0], dims[1], id, bytes, fill);
         }
     }
     auto array = std::make_unique<kaArray>(id);

@@ -49,13 +49,6 @@ Buffer Buffer::adopt(void* bytes) noexcept {
     return buffer;
 }
 
-Buffer Buffer::inPlace(void* place, std::size_t bytes) noexcept {
-    Buffer buffer;
-    buffer.block_ = new (place) Block{{}, bytes};
-    buffer.block_->owner = Block::Owner::Header;
-    return buffer;
-}
-
 Buffer::~Buffer() {
     if (!block_ || --block_->references != 0) return;
     switch (block_->owner) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 namespace korvex::ka {
@@ -84,7 +85,11 @@ public:
     /// Takes over a block of `kaMalloc`.
     static Buffer adopt(void* bytes) noexcept;
     /// Makes a block of `bytes` at `place`, which is part of the allocation of an array header.
-    static Buffer inPlace(void* place, std::size_t bytes) noexcept;
+    static Buffer inPlace(void* place, std::size_t bytes) noexcept {
+        Buffer buffer;
+        buffer.block_ = new (place) Block{{}, bytes, 1, Block::Owner::Header};
+        return buffer;
+    }
 
     Buffer(const Buffer& other) noexcept : block_(other.block_) {
         if (block_) ++block_->references;
