@@ -107,20 +107,16 @@ NumberText NumberFormatter::formatUnsigned(std::uint64_t value, char letter, Pre
 std::string_view NumberFormatter::withDecimalPoint(std::uint64_t scaled, std::size_t decimals) {
     char* const end = buffer_.data() + buffer_.size();
     char* first = end;
-    // Constant divisors, which become multiplications.
-    const auto putPair = [&] {
-        first -= 2;
-        std::copy_n(digitPairs[scaled % 100].data(), 2, first);
-        scaled /= 100;
+    const auto putDigits = [&](std::size_t count) {
+        first -= count;
+        std::copy_n(digitPairs[scaled % powersOfTen[count]].end() - count, count, first);
+        scaled /= powersOfTen[count];
     };
-    for (std::size_t i = 0; i < decimals / 2; ++i) putPair();
-    if (decimals % 2 != 0) {
-        *--first = static_cast<char>('0' + scaled % 10);
-        scaled /= 10;
-    }
+    for (std::size_t i = 0; i < decimals / 2; ++i) putDigits(2);
+    if (decimals % 2 != 0) putDigits(1);
     if (decimals > 0) *--first = '.';
-    while (scaled >= 100) putPair();
-    putPair();
+    while (scaled >= 100) putDigits(2);
+    putDigits(2);
     if (*first == '0') ++first;
     return {first, end};
 }
