@@ -10,8 +10,6 @@
 #include "korvex/services.h"
 #include "korvex/unicode.h"
 
-#include "fileio/stream/ascii_blocks.h"
-
 namespace Vantrel::FileIO {
 namespace {
 
@@ -94,8 +92,8 @@ void TcodnStream::findPlainBytes() {
     asciiIsPlain_ = std::all_of(plain_.begin(), plain_.begin() + asciiCount, std::identity());
 }
 
-std::size_t TcodnStream::plainPrefixLength(std::string_view bytes, bool stopAtLineEnd) const {
-    if (asciiIsPlain_) return asciiPrefixLength(bytes, stopAtLineEnd);
+std::size_t TcodnStream::plainPrefixLengthByTable(std::string_view bytes,
+                                                  bool stopAtLineEnd) const {
     const auto stops = [&](char c) {
         return !isPlain(c) || (stopAtLineEnd && (c == '\n' || c == '\r'));
     };

@@ -12,6 +12,7 @@
 
 #include <unicode/ucnv.h>
 
+#include "fileio/stream/ascii_blocks.h"
 #include "fileio/stream/output_buffer.h"
 #include "fileio/stream/stream.h"
 
@@ -91,7 +92,10 @@ protected:
     /// directions. Such bytes, which are most of most files, bypass the converter.
     bool isPlain(char byte) const { return plain_[static_cast<unsigned char>(byte)]; }
     /// How many of the leading bytes are plain, and with `stopAtLineEnd` neither LF nor CR.
-    std::size_t plainPrefixLength(std::string_view bytes, bool stopAtLineEnd) const;
+    std::size_t plainPrefixLength(std::string_view bytes, bool stopAtLineEnd) const {
+        if (asciiIsPlain_) return asciiPrefixLength(bytes, stopAtLineEnd);
+        return plainPrefixLengthByTable(bytes, stopAtLineEnd);
+    }
 
 private:
     struct Converted {
@@ -100,6 +104,7 @@ private:
     };
 
     void findPlainBytes();
+    std::size_t plainPrefixLengthByTable(std::string_view bytes, bool stopAtLineEnd) const;
     bool encodeChars(std::u16string_view text);
     std::optional<DecodedChar> decodeChar();
     DecodedChar decodeUtf8();
