@@ -78,7 +78,7 @@ private:
     std::size_t expected_ = 0;
 };
 
-/// fread of a known number of doubles, against the C library's into a new buffer.
+/// fread of a known number of doubles, against the C library's into an array from the same heap.
 class Fread final : public Workload {
 public:
     explicit Fread(std::size_t count) : count_(count) {
@@ -92,12 +92,14 @@ public:
     }
 
     void runBaseline() override {
-        expected_ = std::make_unique_for_overwrite<double[]>(count_);
-        got_ = std::fread(expected_.get(), sizeof(double), count_, ioFopen("doubles", "rb").get());
+        expected_.reset(kaCreateUninitNumericArray({count_, 1}, ClassId::Double));
+        const auto values = kaWritableElements<double>(expected_.get());
+        got_ = std::fread(values.data(), sizeof(double), count_, ioFopen("doubles", "rb").get());
     }
 
     bool agrees() override {
-        return std::ranges::equal(kaElements<double>(answer_), std::span(expected_.get(), got_));
+        return std::ranges::equal(kaElements<double>(answer_),
+                                  kaElements<double>(expected_).first(got_));
     }
 
     void discardResults() override {
@@ -105,10 +107,12 @@ public:
         expected_.reset();
     }
 
+    bool showsPeakMemory() const override { return true; }
+
 private:
     std::size_t count_;
     ArrayPtr answer_;
-    std::unique_ptr<double[]> expected_;
+    ArrayPtr expected_;
     std::size_t got_ = 0;
 };
 
@@ -136,9 +140,9 @@ private:
 
 constexpr std::size_t doublesIn256MB = (256 << 20) / sizeof(double);
 
-const Registered<Fgets> registeredFgets({"fgets", "getline loop", 1'000'000, 6});
-const Registered<Fread> registeredFread({"fread", "C fread", doublesIn256MB, 1.2});
-const Registered<Fwrite> registeredFwrite({"fwrite", "C fwrite", doublesIn256MB, 1.2});
+const Registered<Fgets> registeredFgets({"fgets", "getline loop", 1'000'000, 2.5});
+const Registered<Fread> registeredFread({"fread", "C fread", doublesIn256MB, 1.1});
+const Registered<Fwrite> registeredFwrite({"fwrite", "C fwrite", doublesIn256MB, 1.1});
 
 }  // namespace
 }  // namespace korvex::bench

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <random>
 
 #include "workload.h"
@@ -35,10 +34,13 @@ public:
     void runBaseline() override {
         const auto values = kaElements<double>(pairs_);
         std::array<char, 64> line;
+        const auto lineEnd = line.data() + line.size();
         for (std::size_t i = 0; i < values.size(); i += 2) {
-            const int length = std::snprintf(line.data(), line.size(), "%d,%.6f\n",
-                                             static_cast<int>(values[i]), values[i + 1]);
-            expected_.append(line.data(), length);
+            char* next = std::to_chars(line.data(), lineEnd, static_cast<int>(values[i])).ptr;
+            *next++ = ',';
+            next = std::to_chars(next, lineEnd, values[i + 1], std::chars_format::fixed, 6).ptr;
+            *next++ = '\n';
+            expected_.append(line.data(), next);
         }
     }
 
@@ -46,14 +48,14 @@ public:
 
     void discardResults() override {
         text_.reset();
-        std::string().swap(expected_);
+        HostString().swap(expected_);
     }
 
 private:
     ArrayPtr format_ = textArray("%d,%.6f\\n");
     ArrayPtr pairs_;
     ArrayPtr text_;
-    std::string expected_;
+    HostString expected_;
 };
 
 class Sscanf final : public Workload {
@@ -67,8 +69,14 @@ public:
     void run() override { numbers_ = Builtin("sscanf")({text_, format_}); }
 
     void runBaseline() override {
-        for (char* next = bytes_.data(); *next != '\0';) {
-            expected_.push_back(std::strtod(next, &next));
+        const char* const end = bytes_.data() + bytes_.size();
+        const char* next = bytes_.data();
+        for (double value;;) {
+            next = std::find_if_not(next, end, [](char c) { return c == ' '; });
+            const auto [after, error] = std::from_chars(next, end, value);
+            if (error != std::errc()) break;
+            expected_.push_back(value);
+            next = after;
         }
     }
 
@@ -76,7 +84,7 @@ public:
 
     void discardResults() override {
         numbers_.reset();
-        expected_ = std::vector<double>();
+        expected_ = HostVector<double>();
     }
 
 private:
@@ -84,11 +92,11 @@ private:
     std::string bytes_;
     ArrayPtr text_;
     ArrayPtr numbers_;
-    std::vector<double> expected_;
+    HostVector<double> expected_;
 };
 
-const Registered<Sprintf> printing({"sprintf", "snprintf loop", 1'000'000, 0.5});
-const Registered<Sscanf> scanning({"sscanf", "strtod loop", 1'000'000, 0.8});
+const Registered<Sprintf> printing({"sprintf", "to_chars loop", 1'000'000, 1.1});
+const Registered<Sscanf> scanning({"sscanf", "from_chars loop", 1'000'000, 1.15});
 
 }  // namespace
 }  // namespace korvex::bench

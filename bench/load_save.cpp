@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <span>
@@ -36,39 +38,62 @@ ArrayPtr load(const char* file) {
     return Builtin("load")({textArray(file)});
 }
 
+/// load -ascii, against reading the file whole and parsing it with from_chars into the matrix.
 class LoadAscii final : public Workload {
 public:
-    explicit LoadAscii(std::size_t count) : rows_(count / columns) {
-        save("numbers.txt", measurements(rows_, columns), "-ascii");
+    explicit LoadAscii(std::size_t count) {
+        save("numbers.txt", measurements(count / columns, columns), "-ascii");
     }
 
     void run() override { loaded_ = load("numbers.txt"); }
 
     void runBaseline() override {
-        const ioFile file = ioFopen("numbers.txt", "r");
-        for (double value; std::fscanf(file.get(), "%lf", &value) == 1;) expected_.push_back(value);
+        const HostString bytes = fileBytes("numbers.txt");
+        const char* const end = bytes.data() + bytes.size();
+        const auto rows = static_cast<std::size_t>(std::ranges::count(bytes, '\n'));
+        const auto* firstEnd =
+            static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
+        const std::size_t width = numbersIn(bytes.data(), firstEnd ? firstEnd : end);
+        expected_.reset(kaCreateUninitNumericArray({rows, width}, ClassId::Double));
+        const auto values = kaWritableElements<double>(expected_.get());
+
+        const char* next = bytes.data();
+        for (std::size_t row = 0; row < rows; ++row) {
+            for (std::size_t column = 0; column < width; ++column) {
+                next = std::find_if_not(next, end, isBlank);
+                const auto [after, error] = std::from_chars(next, end, values[column * rows + row]);
+                if (error != std::errc()) return expected_.reset();
+                next = after;
+            }
+        }
     }
 
     bool agrees() override {
-        const auto values = kaElements<double>(loaded_);
-        if (kaGetM(loaded_) != rows_ || values.size() != expected_.size()) return false;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (values[i % columns * rows_ + i / columns] != expected_[i]) return false;
-        }
-        return true;
+        return kaGetM(loaded_) == kaGetM(expected_) && kaGetN(loaded_) == kaGetN(expected_) &&
+               std::ranges::equal(kaElements<double>(loaded_), kaElements<double>(expected_));
     }
 
     void discardResults() override {
         loaded_.reset();
-        expected_ = std::vector<double>();
+        expected_.reset();
     }
 
 private:
     static constexpr std::size_t columns = 10;
 
-    std::size_t rows_;
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    static std::size_t numbersIn(const char* line, const char* end) {
+        std::size_t count = 0;
+        for (const char* next = std::find_if_not(line, end, isBlank); next != end;
+             next = std::find_if_not(std::find_if(next, end, isBlank), end, isBlank)) {
+            ++count;
+        }
+        return count;
+    }
+
     ArrayPtr loaded_;
-    std::vector<double> expected_;
+    ArrayPtr expected_;
 };
 
 /// Version 7 against one zstd stream at the same level, through a buffer that stays in the cache.
@@ -160,9 +185,9 @@ public:
     bool agrees() override { return bothAreTheData(); }
 };
 
-const Registered<LoadAscii> loadAscii({"load-ascii", "fscanf loop", 1'000'000, 1.0});
-const Registered<SaveVersion7> saveVersion7({"save-v7", "zstd and fwrite", 128 << 20, 1.3});
-const Registered<LoadVersion7> loadVersion7({"load-v7", "fread and zstd", 128 << 20, 1.3});
+const Registered<LoadAscii> loadAscii({"load-ascii", "from_chars of the file", 1'000'000, 1.3});
+const Registered<SaveVersion7> saveVersion7({"save-v7", "zstd and fwrite", 128 << 20, 1.1});
+const Registered<LoadVersion7> loadVersion7({"load-v7", "fread and zstd", 128 << 20, 1.1});
 
 }  // namespace
 }  // namespace korvex::bench

@@ -1,11 +1,14 @@
-#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "workload.h"
+
+extern char** environ;
 
 namespace korvex::bench {
 namespace {
 
-/// system('true') through the helper process, against popen and pclose.
+/// system('true') through the helper process, against posix_spawn and waitpid of the program.
 class System final : public Workload {
 public:
     explicit System(std::size_t count) : statuses_(count), expected_(count) {}
@@ -16,9 +19,15 @@ public:
     }
 
     void runBaseline() override {
+        char program[] = "/bin/true";
+        char* const arguments[] = {program, nullptr};
         for (int& status : expected_) {
-            std::FILE* shell = popen("true", "r");
-            status = shell ? pclose(shell) : -1;
+            pid_t child = 0;
+            int waited = 0;
+            const bool ran =
+                posix_spawn(&child, program, nullptr, nullptr, arguments, environ) == 0 &&
+                waitpid(child, &waited, 0) == child && WIFEXITED(waited);
+            status = ran ? WEXITSTATUS(waited) : -1;
         }
     }
 
@@ -30,7 +39,7 @@ private:
     std::vector<int> expected_;
 };
 
-const Registered<System> registered({"system", "popen and pclose", 500, 1.5});
+const Registered<System> registered({"system", "posix_spawn and waitpid", 500, 1.5});
 
 }  // namespace
 }  // namespace korvex::bench

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "korvex/io.h"
+#include "korvex/ut.h"
+
 #include "support/harness.h"
 
 namespace korvex::bench {
@@ -28,6 +31,9 @@ public:
     virtual bool agrees() = 0;
     /// Frees the results between runs, so that doing so is timed on neither side.
     virtual void discardResults() {}
+    /// Whether the summary shows the most memory that the library's side takes at once, beside
+    /// what its result keeps.
+    virtual bool showsPeakMemory() const { return false; }
 };
 
 struct WorkloadInfo {
@@ -45,6 +51,9 @@ struct WorkloadEntry {
 };
 
 std::vector<WorkloadEntry>& workloads();
+
+/// All the bytes of a file, on the heap that the library uses; empty when it cannot be read.
+HostString fileBytes(const char* name);
 
 template <std::derived_from<Workload> W>
 struct Registered {

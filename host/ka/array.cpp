@@ -26,10 +26,34 @@ kaArray* temporary(kaArray* array) noexcept {
     return array;
 }
 
+/// Data of up to this size shares one allocation with its header, as short texts do.
+constexpr std::size_t mostBytesBehindHeader = 512;
+
+/// A matrix whose data, too large for the header itself, follows it in the same allocation.
+/// Nothing here can fail once the memory is there.
+kaArray* createWithBlockBehind(std::size_t rows, std::size_t columns, ClassId id, std::size_t bytes,
+                               Fill fill) {
+    void* memory = utOutOfMemoryCheck(utMalloc(blockOffset + sizeof(Block) + bytes));
+    auto* array = ::new (memory) kaArray(id);
+    array->hasBlockBehind = 1;
+    array->real = Buffer::inPlace(blockBehind(array), bytes);
+    if (fill == Fill::Zeros) std::fill_n(array->real.data(), bytes, std::byte{});
+    array->count = array->stored = rows * columns;
+    array->matrix = {rows, columns};
+    return temporary(array);
+}
+
 kaArray* createPlain(Dimensions dims, ClassId id, Complexity complexity, Fill fill) {
     const bool complex = complexity == Complexity::Complex;
     if (!(complex ? isNumericClass(id) : isPlainClass(id))) {
         throw Vantrel::System::InternalException("There is no numeric array of that class.");
+    }
+    std::size_t elements = 0;
+    if (dims.size() == 2 && !complex && !__builtin_mul_overflow(dims[0], dims[1], &elements)) {
+        const std::size_t bytes = elements * storedSizes[static_cast<std::size_t>(id)];
+        if (bytes > sizeof(kaArray::small) && bytes <= mostBytesBehindHeader) {
+            return createWithBlockBehind(dims[0], dims[1], id, bytes, fill);
+        }
     }
     auto array = std::make_unique<kaArray>(id);
     array->setShape(dims);
@@ -64,7 +88,14 @@ Buffer copySlots(const kaArray& source, std::size_t bytes) {
 }
 
 void dispose(kaArray* array) noexcept {
-    array->placeInSlab == 0 ? delete array : Slab::destroy(array);
+    if (array->placeInSlab != 0) return Slab::destroy(array);
+    if (!array->hasBlockBehind) return delete array;
+
+    // Arrays that share the block keep the memory until the last of them is gone.
+    Block* block = blockBehind(array);
+    std::destroy_at(array);
+    if (block->references == 0) return utFree(array);
+    block->owner = Block::Owner::LastBuffer;
 }
 
 const kaArray emptyDouble(ClassId::Double);

@@ -37,6 +37,8 @@ struct kaArray : korvex::ka::Link {
     VariableKind variableKind = VariableKind::Local;
     /// Counted from 1; 0 for a header that is a block of its own.
     std::uint32_t placeInSlab : 24 = 0;
+    /// The header's allocation also holds a block of data, behind it.
+    std::uint32_t hasBlockBehind : 1 = 0;
 
     std::size_t count = 0;
     /// The elements in `real`: fewer than `count` when sparse, one for each field of a struct.
@@ -72,6 +74,18 @@ struct kaArray : korvex::ka::Link {
 };
 
 namespace korvex::ka {
+
+/// Where the block lies in the allocation of a header that has one behind it.
+inline constexpr std::size_t blockOffset =
+    (sizeof(kaArray) + alignof(Block) - 1) / alignof(Block) * alignof(Block);
+
+inline Block* blockBehind(kaArray* header) noexcept {
+    return reinterpret_cast<Block*>(reinterpret_cast<std::byte*>(header) + blockOffset);
+}
+
+inline kaArray* headerBefore(Block* block) noexcept {
+    return reinterpret_cast<kaArray*>(reinterpret_cast<std::byte*>(block) - blockOffset);
+}
 
 /// An array of that class and shape, still without data.
 ArrayPtr createHeader(ClassId id, Dimensions dims);

@@ -50,11 +50,18 @@ Buffer Buffer::adopt(void* bytes) noexcept {
 }
 
 Buffer::~Buffer() {
-    if (block_ && --block_->references == 0) utFree(block_);
+    if (!block_ || --block_->references != 0) return;
+    switch (block_->owner) {
+        case Block::Owner::Itself: utFree(block_); break;
+        case Block::Owner::Header: break;  // The header frees it with itself.
+        case Block::Owner::LastBuffer: utFree(headerBefore(block_)); break;
+    }
 }
 
 void Buffer::makeWritable(std::size_t kept, std::size_t needed) {
-    if (!block_ || isShared()) {
+    // A block that follows a header cannot move alone.
+    const bool movable = block_ && block_->owner == Block::Owner::Itself;
+    if (!block_ || isShared() || (needed > capacity() && !movable)) {
         Buffer own(std::max(kept, needed), Fill::None);
         std::copy_n(data(), kept, own.data());
         *this = std::move(own);
@@ -67,6 +74,7 @@ void Buffer::makeWritable(std::size_t kept, std::size_t needed) {
 void Buffer::trim(std::size_t used) noexcept {
     constexpr std::size_t worthKeeping = 256;
     if (isShared() || capacity() <= 2 * used + worthKeeping) return;
+    if (block_->owner != Block::Owner::Itself) return;
     if (Block* shrunk = resizeBlock(block_, used)) block_ = shrunk;
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <utility>
 
 namespace korvex::ka {
@@ -61,8 +63,13 @@ private:
 
 /// What lies before the bytes of every block, so that an array can adopt one of `kaMalloc`.
 struct alignas(std::max_align_t) Block : Link {
+    /// Who gives the memory back: the block itself, the array header that it follows in one
+    /// allocation, or, once that header is gone, the last buffer that refers to it.
+    enum class Owner : std::uint8_t { Itself, Header, LastBuffer };
+
     std::size_t capacity = 0;
-    std::size_t references = 1;
+    std::uint32_t references = 1;
+    Owner owner = Owner::Itself;
 
     std::byte* bytes() noexcept { return reinterpret_cast<std::byte*>(this + 1); }
     static Block* of(void* bytes) noexcept { return static_cast<Block*>(bytes) - 1; }
@@ -77,6 +84,12 @@ public:
     Buffer(std::size_t bytes, Fill fill);
     /// Takes over a block of `kaMalloc`.
     static Buffer adopt(void* bytes) noexcept;
+    /// Makes a block of `bytes` at `place`, which is part of the allocation of an array header.
+    static Buffer inPlace(void* place, std::size_t bytes) noexcept {
+        Buffer buffer;
+        buffer.block_ = new (place) Block{{}, bytes, 1, Block::Owner::Header};
+        return buffer;
+    }
 
     Buffer(const Buffer& other) noexcept : block_(other.block_) {
         if (block_) ++block_->references;

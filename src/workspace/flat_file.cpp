@@ -1,7 +1,10 @@
 #include "workspace/flat_file.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "frame/handler.h"
@@ -24,6 +27,24 @@ const std::array<ByteKind, 256>& byteKinds() {
     return table;
 }
 
+/// Passes over bytes that are part of a value whatever the table says, sixteen at a time: all above
+/// the space but the three that separate or comment. Stops where the table must decide.
+const char* skipValueBytes(const char* at, const char* end) {
+    constexpr std::ptrdiff_t lanes = sizeof(__m128i);
+    const auto equal = [](__m128i block, char c) {
+        return _mm_cmpeq_epi8(block, _mm_set1_epi8(c));
+    };
+    for (; end - at >= lanes; at += lanes) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i upToSpace = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(' ')), block);
+        const __m128i marks =
+            _mm_or_si128(_mm_or_si128(equal(block, ','), equal(block, ';')), equal(block, '%'));
+        const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(upToSpace, marks)));
+        if (stops != 0) return at + std::countr_zero(stops);
+    }
+    return at;
+}
+
 /// One pass over the file, which cuts it into values and rows.
 class FlatFileReader {
 public:
@@ -38,6 +59,7 @@ public:
         while (const std::size_t count = std::fread(block.data(), 1, block.size(), stream_)) {
             utLongjmpIfInterruptPending();
             scanBlock({block.data(), count});
+            endBlock();
         }
         if (std::ferror(stream_)) cantReadFile(name_);
         scanBlock("\n");
@@ -57,14 +79,19 @@ private:
     virtual void addChars(std::string_view piece) = 0;
     virtual void endToken() {}
     virtual void endLine() = 0;
+    /// The pieces given so far are about to be overwritten.
+    virtual void endBlock() {}
 
     void scanBlock(std::string_view block) {
         const auto& kinds = byteKinds();
         const auto kindOf = [&](char c) { return kinds[static_cast<unsigned char>(c)]; };
-        for (auto at = block.begin(); at != block.end();) {
+        const char* const end = block.data() + block.size();
+        for (const char* at = block.data(); at != end;) {
             const ByteKind kind = kindOf(*at);
-            const auto runEnd =
-                std::find_if(at + 1, block.end(), [&](char c) { return kindOf(c) != kind; });
+            const char* const surely =
+                kind == ByteKind::Value ? skipValueBytes(at + 1, end) : at + 1;
+            const char* const runEnd =
+                std::find_if(surely, end, [&](char c) { return kindOf(c) != kind; });
             if (kind == ByteKind::LineEnd) inComment_ = false;
             if (!inComment_) takeRun(kind, {at, runEnd});
             at = runEnd;
@@ -150,14 +177,31 @@ public:
     }
 
 private:
+    // A value that arrives in one piece, as nearly all do, is read where it lies.
     void addChars(std::string_view piece) override {
         requireUnchanged(length() + piece.size() <= buffer_.size());
+        if (length() == 0) {
+            whole_ = piece;
+            return;
+        }
+        keepPiece();
         std::ranges::copy(piece, buffer_.data() + length());
+    }
+
+    void endBlock() override {
+        if (length() > 0) keepPiece();
+    }
+
+    void keepPiece() {
+        std::ranges::copy(whole_, buffer_.data());
+        whole_ = {};
     }
 
     void endToken() override {
         requireUnchanged(rows() < first_.rows() && tokens() < first_.columns());
-        const std::string_view value(buffer_.data(), length());
+        const std::string_view value =
+            whole_.empty() ? std::string_view(buffer_.data(), length()) : whole_;
+        whole_ = {};
         const std::optional<double> number = numberIn(value);
         if (!number) {
             kaErrMsgIdAndTxt("KORVEX:load:unknownText",
@@ -181,6 +225,8 @@ private:
 
     const FlatFileAnalyzer& first_;
     HostVector<char> buffer_;
+    /// The value so far, when it is one piece in the present block.
+    std::string_view whole_;
     std::span<double> data_;
 };
 

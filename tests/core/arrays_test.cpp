@@ -76,6 +76,32 @@ TEST_F(Arrays, TextsFromAFactoryOutliveItAndEachOther) {
     EXPECT_EQ(blocks.count(), 0);
 }
 
+// Short data shares its header's allocation, which stays until the last array that shares the data.
+TEST_F(Arrays, DataBehindTheHeaderOutlivesItAndCanGrow) {
+    const LiveBlocks blocks;
+    {
+        ArrayPtr text = textArray(std::string(40, 'x'));
+        const ArrayPtr copy(kaCreateSharedDataCopy(text));
+        text.reset();
+        EXPECT_EQ(kaArrayToStdString(copy), std::string(40, 'x'));
+
+        ArrayPtr shared(kaCreateSharedDataCopy(copy));
+        kaWritableElements<char16_t>(shared.get())[0] = u'y';
+        EXPECT_EQ(kaArrayToStdString(copy), std::string(40, 'x'));
+
+        kaSetDimensions(shared.get(), {1, 5000});
+        kaSetDimensions(shared.get(), {1, 3});
+        EXPECT_EQ(kaArrayToStdString(shared), "yxx");
+        kaSetDimensions(copy.get(), {1, 2});
+        EXPECT_TRUE(sameValue(copy, valueOf("'xx'")));
+    }
+    EXPECT_EQ(blocks.count(), 0);
+    expectCases({
+        {"a = ones(1, 20); b = a; b(2) = 5; {a(1:3), b(1:3), numel(b)}", "{[1 1 1], [1 5 1], 20}"},
+        {"a = ones(1, 20); a(600) = 2; {a(19:21), a(600)}", "{[1 1 0], 2}"},
+    });
+}
+
 TEST_F(Arrays, TextIsCutBetweenCharacters) {
     const ArrayPtr text = textArray("a€😀");
     EXPECT_EQ(kaGetString(text, 4).text, "a");

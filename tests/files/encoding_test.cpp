@@ -43,6 +43,38 @@ TEST_F(Encodings, ThatAreSupportedWriteAndReadWithoutAWarning) {
     }
 }
 
+// Lines of every length about a block of the search for their ends, with characters beyond ASCII
+// at every place in the blocks, each ending another way, inside the file and at its end.
+TEST_F(Encodings, GiveLinesOfAnyLengthAndEnding) {
+    constexpr const char* ends[] = {"\n", "\r", "\r\n", "\n\r"};
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.encoding);
+        for (std::size_t length = 0; length < 40; ++length) {
+            std::string text(length, static_cast<char>('a' + length % 26));
+            std::string encoded = text;
+            if (length % 3 == 1) {
+                text.insert(length / 2, sample.character);
+                encoded.insert(length / 2, sample.bytes);
+            }
+            const std::string end = ends[length % 4];
+            for (const bool last : {false, true}) {
+                writeFile("data", encoded + end + (last ? "" : "zzz"));
+                std::vector<std::string> lines = {text + end};
+                if (!last) lines.push_back("zzz");
+
+                const ArrayPtr read =
+                    valueOf("f = fopen('data', 'r', 'n', '" + sample.encoding +
+                            "'); c = {}; s = fgets(f);"
+                            "while ischar(s), c{end + 1} = s; s = fgets(f); end; fclose(f); c");
+                ASSERT_EQ(kaGetNumberOfElements(read), lines.size()) << length;
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    EXPECT_EQ(kaArrayToStdString(kaGetCell(read, i)), lines[i]) << length;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Encodings, ThatAreOnlyKnownWarnAndWork) {
     expectCases({
         {"f = holding([], 'w', 'n', 'UTF-16');", warns("KORVEX:iofun:UnsupportedEncoding")},

@@ -201,6 +201,8 @@ TEST_F(Files, GiveLinesUpToALimit) {
         {"fgets(f, NaN)", raises("KORVEX:fgets:InvalidSize")},
         {"fgets(f, single(1))", raises("KORVEX:fgets:ncharMustBeDouble")},
         {"fgets(f, [])", raises("KORVEX:emptyCount")},
+        {"f = holding([ones(1, 40) * 97, 13, 98]); {fgets(f, 17), fgets(f, 23), fgets(f, 1)}",
+         "{char(ones(1, 17) * 97), char(ones(1, 23) * 97), char(13)}"},
     });
 }
 

@@ -86,6 +86,24 @@ TEST_F(Scan, ShapesTheResult) {
     });
 }
 
+// A format of one directive is read in runs of reads; what comes out does not show where they end.
+TEST_F(Scan, ReadsLongRunsOfOneDirective) {
+    run("t = sprintf('%d ', 1:5000);");
+    expectCases({
+        {"x = sscanf(t, '%f'); {size(x), x(4096:4097)'}", "{[5000 1], [4096 4097]}"},
+        {"sscanf(t, '%f', 4097)", "(1:4097)'"},
+        {"x = sscanf(t, '%d', [2 Inf]); {size(x), x(:, end)'}", "{[2 2500], [4999 5000]}"},
+        {"u = [sprintf('%d ', 1:4096) 'x']; [a, n, m, i] = sscanf(u, '%f');"
+         "{isequal(a, (1:4096)'), n, m, i == numel(u)}",
+         "{true, 4096, '" + std::string(mismatch) + "', true}"},
+        scans("'1.5 2.5', '%f'", "[1.5; 2.5]", 2, "", 8),
+        scans("'x', '%f'", "''", 0, mismatch, 1),
+        scans("'ab cd', '%s'", "'abcd'", 2, "", 6),
+        scans("'ab cd', '%s', 1", "'ab'", 1, "", 3),
+        scans("'1 2', '%hf'", "[1; 2]", 2, "", 4),
+    });
+}
+
 TEST_F(Scan, ChecksItsArguments) {
     expectCases({
         {"sscanf(1, 2)", raises("KORVEX:inputNotText")},
@@ -110,6 +128,14 @@ TEST_F(Scan, FscanfGoesOnWhereItStopped) {
         {"f = fopen('new.txt', 'w'); fscanf(f, '%s'); ferror(f)",
          "'Is the file open for reading? . . .'"},
     });
+    // After one value, the second read begins a pass of its own, whose failure is no read error.
+    for (const std::string text : {"1 x", "1 ", "1"}) {
+        writeFile("one.txt", text);
+        expectCases(
+            {{"fclose('all'); f = fopen('one.txt'); [a, n] = fscanf(f, '%f');"
+              "[m, c] = ferror(f); {a, n, c}",
+              "{1, 1, -1}"}});
+    }
 }
 
 TEST_F(Scan, FscanfCanBeInterruptedWithinOneDirective) {

@@ -51,7 +51,16 @@ TEST_F(Ascii, LoadsRowsAndValues) {
 
 TEST_F(Ascii, ValuesAndCommentsMayBeLongerThanAnyBuffer) {
     const std::string zeros(200'000, '0');
-    expectLoads({{zeros + "7 1 %" + zeros + " 5\n2 " + zeros + "3", "[7 1; 2 3]"}});
+    const std::string digits = "00000000000000000";
+    expectLoads({
+        {zeros + "7 1 %" + zeros + " 5\n2 " + zeros + "3", "[7 1; 2 3]"},
+        {std::string(65534, ' ') + "12345 6", "[12345 6]"},
+        // Values longer than a block of the search, ended by each kind of byte.
+        {digits + "1," + digits + "2;" + digits + "3%c\n" + digits + "4\t" + digits + "5 " +
+             digits + "6\r\n",
+         "[1 2 3; 4 5 6]"},
+        {digits + "1\x01 " + digits + "2\xe9" + digits + " 3", "[1 2 3]"},
+    });
 }
 
 TEST_F(Ascii, NamesTheVariableAfterTheFile) {

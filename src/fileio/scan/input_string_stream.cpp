@@ -9,6 +9,8 @@
 
 #include "korvex/unicode.h"
 
+#include "fileio/stream/output_buffer.h"
+
 namespace Vantrel::FileIO {
 namespace {
 
@@ -29,7 +31,7 @@ inputStringStream::inputStringStream(std::u16string_view text) : TcodnStream("UT
 }
 
 /// Passes over white space, and shows the bytes that the number may take.
-std::string_view inputStringStream::nextField(const ScanItem& item) {
+inline std::string_view inputStringStream::nextField(const ScanItem& item) {
     const std::string_view rest = window();
     consume(std::ranges::find_if_not(rest, isSpaceByte) - rest.begin());
     return window().substr(0, item.width);
@@ -59,6 +61,18 @@ std::optional<T> inputStringStream::scanInteger(const ScanItem& item, int base,
 std::optional<double> inputStringStream::scanFloat(const ScanItem& item) {
     const auto [value, length] = ut_strtod(nextField(item));
     return accept(value, length);
+}
+
+// The loop of the base, with its calls made here.
+std::size_t inputStringStream::scanFloats(const ScanItem& item, OutputBuffer& out,
+                                          std::size_t most) {
+    std::size_t done = 0;
+    for (; done < most; ++done) {
+        const auto [value, length] = ut_strtod(nextField(item));
+        if (!accept(value, length)) break;
+        out.append(value);
+    }
+    return done;
 }
 
 std::optional<std::int64_t> inputStringStream::scanSigned(const ScanItem& item, int base) {

@@ -18,6 +18,7 @@ public:
     explicit inputStringStream(std::u16string_view text);
 
     std::optional<double> scanFloat(const ScanItem& item) override;
+    std::size_t scanFloats(const ScanItem& item, OutputBuffer& out, std::size_t most) override;
     std::optional<std::int64_t> scanSigned(const ScanItem& item, int base) override;
     std::optional<std::uint64_t> scanUnsigned(const ScanItem& item, int base) override;
 

@@ -23,6 +23,7 @@ inline bool scanDriver::readOne(finFormatPiece& piece) {
 bool scanDriver::run() {
     const auto& pieces = format_.pieces;
     const std::size_t limit = size_.rows() * size_.columns();
+    if (pieces.size() == 1 && pieces[0]->storesValue()) return runOnePiece(*pieces[0], limit);
     // The directives read while nothing has been stored: they end a format that never stores.
     std::size_t emptyReads = 0;
 
@@ -39,6 +40,30 @@ bool scanDriver::run() {
     }
     // The text that follows the last value is consumed too. Two literals are never neighbours.
     if (nextIndex_ < pieces.size() && pieces[nextIndex_]->isLiteral()) readOne(*pieces[nextIndex_]);
+    return true;
+}
+
+/// What the loop above does with a format of one directive that stores, such as "%f", in runs of
+/// reads: the first that succeeds stores, so that none of its checks can end the scan.
+bool scanDriver::runOnePiece(finFormatPiece& piece, std::size_t limit) {
+    constexpr std::size_t readsBetweenInterruptPolls = 4096;
+    while (size_.readsAll() || count_ < limit) {
+        const std::size_t most = size_.readsAll()
+                                     ? readsBetweenInterruptPolls
+                                     : std::min(limit - count_, readsBetweenInterruptPolls);
+        const std::size_t done = piece.readRun(source_, buffer_, most);
+        const bool failed = done < most;
+        // Every read after the first begins another pass over the format.
+        wrapped_ = piecesRead_ + done + failed > 1;
+        nextIndex_ = 1;
+        count_ += done;
+        piecesRead_ += done;
+        if (failed) {
+            status_ = source_.error();
+            return wrapped_;
+        }
+        utLongjmpIfInterruptPending();
+    }
     return true;
 }
 

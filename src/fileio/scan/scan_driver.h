@@ -31,6 +31,7 @@ public:
 
 private:
     bool readOne(finFormatPiece& piece);
+    bool runOnePiece(finFormatPiece& piece, std::size_t limit);
 
     TcodnStream& source_;
     const SizeAttribute& size_;

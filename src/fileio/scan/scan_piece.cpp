@@ -1,6 +1,7 @@
 #include "fileio/scan/scan_piece.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "fileio/scan/scan_set.h"
 
@@ -67,6 +68,13 @@ public:
         auto value = scan(source);
         if (value && !spec_.suppress) out.append(static_cast<double>(static_cast<T>(*value)));
         return value.has_value();
+    }
+
+    std::size_t readRun(TcodnStream& source, OutputBuffer& out, std::size_t most) override {
+        if (!std::is_same_v<T, double> || spec_.suppress) {
+            return finFormatPiece::readRun(source, out, most);
+        }
+        return source.scanFloats(spec_.item, out, most);
     }
 
 private:

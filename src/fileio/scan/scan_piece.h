@@ -23,6 +23,14 @@ public:
     /// Appends what it reads to `out`, which is double or of the piece's output class. After a
     /// failure the stream's error tells why; it is `Ok` when the input has merely ended.
     virtual bool read(TcodnStream& source, OutputBuffer& out) = 0;
+
+    /// Reads as `read` would, up to `most` times in a row, and returns how many reads succeeded.
+    /// It stops at the first that fails, as that read left the stream.
+    virtual std::size_t readRun(TcodnStream& source, OutputBuffer& out, std::size_t most) {
+        std::size_t done = 0;
+        while (done < most && read(source, out)) ++done;
+        return done;
+    }
 };
 
 using ScanPiece = std::unique_ptr<finFormatPiece>;

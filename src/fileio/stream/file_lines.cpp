@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fileio/stream/ascii_blocks.h"
 #include "fileio/stream/file_stream.h"
 
 namespace Vantrel::FileIO {
@@ -29,15 +30,15 @@ fileStream::Line fileStream::readLine(std::size_t maxChars) {
 
 /// The usual line lies in the window and needs no decoding, so it goes straight into its array.
 std::optional<fileStream::Line> fileStream::takePlainLine(std::size_t maxChars) {
-    const std::string_view bytes = window().substr(0, maxChars);
-    const auto stop =
-        std::ranges::find_if(bytes, [this](char c) { return !isPlain(c) || isLineEnd(c); });
+    if (maxChars == 0) return std::nullopt;
+    const std::string_view bytes = peek().substr(0, maxChars);
+    const auto stop = bytes.begin() + plainPrefixLength(bytes, true);
     if (bytes.end() - stop < 2 || !isPlain(stop[0]) || !isPlain(stop[1])) return std::nullopt;
 
     const std::size_t terminatorLength = formPair(stop[0], stop[1]) ? 2 : 1;
     const std::string_view line(bytes.begin(), stop + terminatorLength);
     ArrayPtr text(kaCreateUninitNumericArray({1, line.size()}, ClassId::Char));
-    std::ranges::copy(line, kaWritableElements<char16_t>(text.get()).begin());
+    widenAscii(line, kaWritableElements<char16_t>(text.get()).data());
     consume(line.size());
     return Line{std::move(text), terminatorLength};
 }

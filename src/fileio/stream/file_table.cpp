@@ -1,6 +1,8 @@
 #include "fileio/stream/file_table.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "fileio/stream/screen_streams.h"
 
@@ -62,9 +64,11 @@ FileMgr& fileTable() {
 }
 
 int fidFromArgument(const kaArray* argument) {
-    const double value = kaIsScalar(argument) ? scalarOrDefault(argument, -1) : -1;
-    const int identifier = truncatedTo<int>(value).value_or(-1);
-    if (identifier >= 0 && identifier == value) return identifier;
+    // Every call on a file comes through here, so this is short.
+    const double value = kaIsDouble(argument) && kaIsScalar(argument) ? kaGetScalar(argument) : -1;
+    if (value >= 0 && value <= std::numeric_limits<int>::max() && value == std::trunc(value)) {
+        return static_cast<int>(value);
+    }
     kaSimpleErrMsgIdAndTxt(
         "KORVEX:FileIO:InvalidFid",
         "Invalid file identifier.  Use fopen to generate a valid file identifier.");

@@ -30,6 +30,16 @@ std::optional<double> stream::scanFloat(const ScanItem&) {
     return std::nullopt;
 }
 
+std::size_t stream::scanFloats(const ScanItem& item, OutputBuffer& out, std::size_t most) {
+    std::size_t done = 0;
+    for (; done < most; ++done) {
+        const auto value = scanFloat(item);
+        if (!value) break;
+        out.append(*value);
+    }
+    return done;
+}
+
 std::optional<std::int64_t> stream::scanSigned(const ScanItem&, int) {
     return std::nullopt;
 }

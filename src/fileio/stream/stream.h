@@ -69,6 +69,9 @@ public:
     // tells which. Integers beyond 64 bits saturate, as they do in `strtol` and `strtoul`.
 
     virtual std::optional<double> scanFloat(const ScanItem& item);
+    /// Appends up to `most` numbers of `scanFloat` to a double buffer, and returns how many. The
+    /// first that fails ends it, with the stream as that call left it.
+    virtual std::size_t scanFloats(const ScanItem& item, OutputBuffer& out, std::size_t most);
     /// Base 0 follows the number's prefix, as %i does.
     virtual std::optional<std::int64_t> scanSigned(const ScanItem& item, int base);
     virtual std::optional<std::uint64_t> scanUnsigned(const ScanItem& item, int base);

@@ -94,6 +94,15 @@ void TcodnStream::findPlainBytes() {
             break;
         default: break;  // In the others, what a byte means depends on what came before.
     }
+    asciiIsPlain_ = std::all_of(plain_.begin(), plain_.begin() + asciiCount, std::identity());
+}
+
+std::size_t TcodnStream::plainPrefixLengthByTable(std::string_view bytes,
+                                                  bool stopAtLineEnd) const {
+    const auto stops = [&](char c) {
+        return !isPlain(c) || (stopAtLineEnd && (c == '\n' || c == '\r'));
+    };
+    return static_cast<std::size_t>(std::ranges::find_if(bytes, stops) - bytes.begin());
 }
 
 const char* TcodnStream::encodingName() const {
@@ -182,12 +191,11 @@ std::size_t TcodnStream::decodeChars(char16_t* destination, std::size_t count) {
         const std::string_view bytes = peek().substr(0, count - produced);
         if (bytes.empty()) break;
 
-        const auto plainEnd = std::ranges::find_if(bytes, [this](char c) { return !isPlain(c); });
-        const auto plainCount = static_cast<std::size_t>(plainEnd - bytes.begin());
-        std::copy(bytes.begin(), plainEnd, destination + produced);
+        const std::size_t plainCount = plainPrefixLength(bytes, false);
+        widenAscii(bytes.substr(0, plainCount), destination + produced);
         consume(plainCount);
         produced += plainCount;
-        if (plainEnd == bytes.end()) continue;
+        if (plainCount == bytes.size()) continue;
 
         if (type_ != UCNV_UTF8) {
             return produced + convertToUnicode({destination + produced, count - produced}).chars;

@@ -12,6 +12,7 @@
 
 #include <unicode/ucnv.h>
 
+#include "fileio/stream/ascii_blocks.h"
 #include "fileio/stream/output_buffer.h"
 #include "fileio/stream/stream.h"
 
@@ -90,6 +91,11 @@ protected:
     /// Whether the byte, between characters, is the ASCII character of its value in both
     /// directions. Such bytes, which are most of most files, bypass the converter.
     bool isPlain(char byte) const { return plain_[static_cast<unsigned char>(byte)]; }
+    /// How many of the leading bytes are plain, and with `stopAtLineEnd` neither LF nor CR.
+    std::size_t plainPrefixLength(std::string_view bytes, bool stopAtLineEnd) const {
+        if (asciiIsPlain_) return asciiPrefixLength(bytes, stopAtLineEnd);
+        return plainPrefixLengthByTable(bytes, stopAtLineEnd);
+    }
 
 private:
     struct Converted {
@@ -98,6 +104,7 @@ private:
     };
 
     void findPlainBytes();
+    std::size_t plainPrefixLengthByTable(std::string_view bytes, bool stopAtLineEnd) const;
     bool encodeChars(std::u16string_view text);
     std::optional<DecodedChar> decodeChar();
     DecodedChar decodeUtf8();
@@ -110,6 +117,8 @@ private:
     Converter converter_;
     UConverterType type_;
     std::array<bool, 256> plain_{};
+    /// Every ASCII byte is plain, so that they can be found a block at a time.
+    bool asciiIsPlain_ = false;
     /// The last write ended with the first half of a surrogate pair, which the converter holds.
     bool encoderWaits_ = false;
     /// The byte-order mark that UTF-16 is read by, once the first bytes have been seen.
