@@ -1,8 +1,9 @@
 // The dictionaries themselves: one template, for 7 types of key by 13 types of value.
+#include <absl/container/btree_map.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -70,7 +71,9 @@ private:
         return row;
     }
 
-    std::map<K, Stored, Compare, utAllocator<Entry>> entries_;
+    // A B-tree keeps neighbouring entries together, so a search touches a few nodes, not a node
+    // per level; it orders and walks them as a std::map would.
+    absl::btree_map<K, Stored, Compare, utAllocator<Entry>> entries_;
 };
 
 /// A number of any class. It takes no more of a node than the smallest would, and lets the eleven
@@ -96,7 +99,12 @@ private:
 template <class V>
 using StoredAs = std::conditional_t<Element<V>, StoredNumber, V>;
 
-template <class K, class V, class Compare = std::less<>>
+/// Byte strings are looked up by their views. The plain order of numbers lets the tree search a
+/// node from its start, which is quicker than halving it.
+template <class K>
+using KeyOrder = std::conditional_t<std::same_as<K, ByteString>, std::less<>, std::less<K>>;
+
+template <class K, class V, class Compare = KeyOrder<K>>
 class MapDictionary final : public OrderedEntries<K, StoredAs<V>, Compare> {
 public:
     MapDictionary() : MapDictionary::OrderedEntries(classOfStored<V>) {}
