@@ -1,6 +1,7 @@
 // Compiled patterns and their execution: all that the engine asks of PCRE2.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -88,16 +89,26 @@ public:
 
 private:
     void prepare(const Request& request);
-    /// Gives PCRE2's status.
-    int run(const Request& request, std::size_t start, std::uint32_t options);
+    /// Counts steps against the search; raises the match limit when too few are left.
+    void spend(const Request& request, std::uint64_t steps);
+    /// Raises the match limit when the search has run out of time.
+    void checkTime(const Request& request, std::chrono::steady_clock::time_point now) const;
+    /// Gives PCRE2's status. Each starting place may take that many steps.
+    int run(const Request& request, std::size_t start, std::uint32_t options, std::uint64_t steps);
     bool runWhole(const Request& request, std::uint32_t options);
     bool runInWindows(const Request& request);
+    bool runPlaceByPlace(const Request& request, std::size_t start, std::size_t count);
     bool runWithCallouts(const Request& request, const CalloutHandler& handler);
 
     Owned<pcre2_match_data, pcre2_match_data_free> data_;
     Owned<pcre2_match_context, pcre2_match_context_free> context_;
     Owned<pcre2_jit_stack, pcre2_jit_stack_free> largeStack_;
     std::span<const std::size_t> offsets_;  // In `data_`: the match, then each token.
+    // The text of the latest search, where it began, and the steps and time that its text has left.
+    std::u16string_view searched_;
+    std::size_t lastStart_ = 0;
+    std::uint64_t stepsLeft_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace korvex::regex

@@ -91,6 +91,16 @@ TEST_F(Patterns, LongMatchesSucceedAndExplosiveOnesFail) {
         {"regexp(char(97 + zeros(1, 1e6)), '^(a|b)*$', 'end')", "1e6"},
         {"regexp([char(97 + zeros(1, 50)) '!'], '(a+)+$')", raises("KORVEX:REGEXP:matchLimit")},
         {"regexp([char(97 + zeros(1, 5000)) '!'], '(a+)+$')", raises("KORVEX:REGEXP:matchLimit")},
+        // Each place takes few steps, but the places together take too many, or too long.
+        {"regexp(char(97 + zeros(1, 2e4)), '(a|b)*[cd]')", raises("KORVEX:REGEXP:matchLimit")},
+        {"regexp(char(97 + zeros(1, 3e5)), '(?=(a+))a*b')", raises("KORVEX:REGEXP:matchLimit")},
+    });
+    // Long texts with many matches never meet the limit, also where each match takes many steps.
+    run("blocks = char(97 + zeros(1, 1e7)); t = blocks; t(100:100:end) = 'b';"
+        "blocks(5000:5000:end) = 'b';");
+    expectCases({
+        {"numel(regexp(t, '(?=(a+))a*b'))", "1e5"},
+        {"[s, e] = regexp(blocks, '(a|c)+b'); {numel(s), s(2), e(end)}", "{2000, 5001, 1e7}"},
     });
 }
 
