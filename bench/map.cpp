@@ -85,9 +85,9 @@ private:
     double expectedSum_ = 0;
 };
 
-const Registered<Map<KeyOrder::Random>> shuffled({"Map", "std::map", 1'000'000, 1.5});
+const Registered<Map<KeyOrder::Random>> shuffled({"Map", "std::map", 1'000'000, 1.0});
 const Registered<Map<KeyOrder::Ascending>> ascending({"Map, sorted keys", "std::map", 1'000'000,
-                                                      1.5});
+                                                      1.3});
 
 }  // namespace
 }  // namespace korvex::bench
