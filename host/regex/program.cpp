@@ -193,15 +193,34 @@ void Program::noteSearch(std::size_t length) noexcept {
     if (std::cmp_less(searched_, RE_Tree::inlineThreshold)) return;
     awaitsJit_ = false;
     // Where the system refuses executable memory, the interpreter goes on serving.
-    pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE);
+    isJitCompiled_ = pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0;
 }
 
 // ---- Matcher ------------------------------------------------------------------------------------
 
 std::optional<RE_Token> Matcher::search(const Request& request, const CalloutHandler& handler,
-                                        std::vector<RE_Token>& tokens) {
+                                        std::vector<RE_Token>* tokens) {
     prepare(request);
     request.program.noteSearch(request.text.size() - request.start);
+    const auto whole = next(request, handler);
+    if (whole && tokens) {
+        tokens->resize(request.program.tokenCount());
+        readTokens(offsets_, whole->offset, *tokens);
+    }
+    return whole;
+}
+
+void Matcher::searchEach(Request request, const MatchSink& found) {
+    prepare(request);
+    request.program.noteSearch(request.text.size() - request.start);
+    while (const auto whole = next(request, nullptr)) {
+        request.start = whole->end();
+        if (!found(*whole) || request.start >= request.text.size()) break;
+    }
+    searched_ = {};  // The next search is a new one.
+}
+
+std::optional<RE_Token> Matcher::next(const Request& request, const CalloutHandler& handler) {
     const bool found = handler                      ? runWithCallouts(request, handler)
                        : request.program.resumable_ ? runInWindows(request)
                                                     : runWhole(request, PCRE2_NOTEMPTY);
@@ -213,8 +232,6 @@ std::optional<RE_Token> Matcher::search(const Request& request, const CalloutHan
         raiseBadPattern(request.source, request.source.find(u"\\K"),
                         "\\K is not allowed in lookarounds");
     }
-    tokens.resize(request.program.tokenCount());
-    readTokens(offsets_, begin, tokens);
     return RE_Token{begin, end - begin, true};
 }
 
@@ -267,7 +284,13 @@ int Matcher::run(const Request& request, std::size_t start, std::uint32_t option
         return pcre2_match(request.program.code_.get(), unitsOf(request.text), request.text.size(),
                            start, options | moreOptions, data_.get(), context_.get());
     };
-    int status = attempt(0);
+    // The machine code's own entry point skips the checks that these arguments pass anyway; it
+    // knows no other options.
+    const bool direct = request.program.isJitCompiled_ && (options & ~PCRE2_NOTEMPTY) == 0;
+    int status =
+        direct ? pcre2_jit_match(request.program.code_.get(), unitsOf(request.text),
+                                 request.text.size(), start, options, data_.get(), context_.get())
+               : attempt(0);
     if (status == PCRE2_ERROR_JIT_STACKLIMIT && !largeStack_) {
         // Its pages are only reserved, and a repeat needs a tenth of the interpreter's memory.
         largeStack_.reset(pcre2_jit_stack_create(largeStackBytes, largeStackBytes, nullptr));

@@ -55,6 +55,7 @@ private:
     std::size_t tokenCount_ = 0;
     std::size_t searched_ = 0;
     bool awaitsJit_;
+    bool isJitCompiled_ = false;
     bool resumable_ = false;  // Whether a search may be cut into several, by starting places.
 };
 
@@ -69,6 +70,7 @@ struct CalloutPlace {
 enum class CalloutResult { Continue = 0, Backtrack = 1, Stop = PCRE2_ERROR_NOMATCH };
 
 using CalloutHandler = std::function<CalloutResult(const CalloutPlace&)>;
+using MatchSink = std::function<bool(const RE_Token&)>;
 
 /// Runs programs, one at a time, with working memory from the host heap.
 class Matcher {
@@ -80,15 +82,21 @@ public:
         std::size_t start;
     };
 
-    /// The first match at or after the start that is not empty; its tokens go to `tokens`.
-    /// Nothing also when the search was interrupted. The handler may be empty, and may throw.
+    /// The first match at or after the start that is not empty; its tokens go to `tokens`, unless
+    /// that is null. Nothing also when the search was interrupted. The handler may be empty, and
+    /// may throw.
     std::optional<RE_Token> search(const Request& request, const CalloutHandler& handler,
-                                   std::vector<RE_Token>& tokens);
+                                   std::vector<RE_Token>* tokens);
+    /// Hands each match from the start on to `found`, until it returns false, without tokens or
+    /// callouts; it stops as a loop of `search` would.
+    void searchEach(Request request, const MatchSink& found);
     /// The end of the match, empty or not, that begins just at the start.
     std::optional<std::size_t> matchHere(const Request& request);
 
 private:
     void prepare(const Request& request);
+    /// The next match of a search that has been prepared.
+    std::optional<RE_Token> next(const Request& request, const CalloutHandler& handler);
     /// Counts steps against the search; raises the match limit when too few are left.
     void spend(const Request& request, std::uint64_t steps);
     /// Raises the match limit when the search has run out of time.

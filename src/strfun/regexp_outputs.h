@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstddef>
-#include <deque>
 #include <string_view>
 
 #include "korvex/ka.h"
@@ -19,7 +18,7 @@ struct MatchSummary {
     std::u16string_view text;
     const RE_Tree* pattern = nullptr;
     bool all = true;  ///< False for 'once', whose outputs are not wrapped in a cell.
-    std::deque<MatchRecord, utAllocator<MatchRecord>> matches;  ///< Grows without copying.
+    HostVector<MatchRecord> matches;
     HostVector<RE_Token> tokens;  ///< Of one match after another, when an output needs them.
 
     RE_Token_Stack tokensOf(std::size_t match) const {

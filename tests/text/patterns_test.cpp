@@ -123,6 +123,26 @@ TEST_F(Patterns, LongSearchesMissNothing) {
 }
 
 // Each place stays within the step limit, but all of them together would take hours.
+// Starts alone take a quicker way, which must find what the search for tokens finds.
+TEST_F(Patterns, StartsAloneAgreeWithTheSearchForTokens) {
+    run("t = [char(45 + zeros(1, 3000)) 'ab1 ab22 ' char(97 + zeros(1, 2000)) 'b ab'];");
+    for (const std::string pattern :
+         {R"(ab\d*)", R"(\Gab|-)", "^-|b$", "(a|b)+b", "(?<=a)b", "x"}) {
+        const std::string starts = "regexp(t, '" + pattern + "'";
+        expectCases({
+            {"[e, s] = " + starts + ", 'tokenextents', 'start'); s", starts + ")"},
+            {"[e, s] = " + starts + ", 'tokenextents', 'start', 'once'); s", starts + ", 'once')"},
+        });
+    }
+    for (const char* options : {"", ", 'tokens'"}) {
+        expectCases({
+            {std::string("regexp('ab', '(?=a\\Kb)'") + options + ")", raises(badPattern)},
+            {std::string("regexp(char(97 + zeros(1, 2e4)), '(a|b)*[cd]'") + options + ")",
+             raises("KORVEX:REGEXP:matchLimit")},
+        });
+    }
+}
+
 TEST_F(Patterns, SlowSearchesCanBeInterrupted) {
     run("slow = char(97 + zeros(1, 1e6)); late = [char(45 + zeros(1, 2e6)) slow];");
     const std::string initial = std::to_string(RE_Tree::inlineThreshold);
