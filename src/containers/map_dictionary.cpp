@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "containers/conversions.h"
@@ -24,17 +25,21 @@ public:
     void insert(const kaArray* key, const kaArray* value) final {
         K newKey(keyFromArray<K>(key));
         Stored newValue = store(value);
+        lastFound_.reset();
         // Copies and saved forms come in ascending order, and so do many users' keys.
         entries_.insert_or_assign(entries_.end(), std::move(newKey), std::move(newValue));
     }
 
     kaArray* at(const kaArray* key) const final {
-        const auto entry = entries_.find(keyFromArray<K>(key));
+        const auto entry = find(keyFromArray<K>(key));
         if (entry == entries_.end()) raiseNoKey();
         return retrieve(entry->second);
     }
 
-    void clear() final { entries_.clear(); }
+    void clear() final {
+        lastFound_.reset();
+        entries_.clear();
+    }
 
     kaArray* keys() const final {
         return cellRowOf([](const Entry& entry) { return arrayFromValue(entry.first); });
@@ -62,7 +67,25 @@ private:
         return converted && entries_.contains(*converted);
     }
 
-    void erase(const kaArray* key) final { entries_.erase(entries_.find(keyFromArray<K>(key))); }
+    void erase(const kaArray* key) final {
+        lastFound_.reset();
+        entries_.erase(entries_.find(keyFromArray<K>(key)));
+    }
+
+    /// Many users read the entries in the order of their keys, so the entry after the one found
+    /// last is tried first.
+    auto find(const KeyView<K>& key) const {
+        const auto& less = entries_.key_comp();
+        if (lastFound_) {
+            const auto next = std::next(*lastFound_);
+            if (next != entries_.end() && !less(key, next->first) && !less(next->first, key)) {
+                return *(lastFound_ = next);
+            }
+        }
+        const auto entry = entries_.find(key);
+        lastFound_ = entry == entries_.end() ? std::nullopt : std::optional(entry);
+        return entry;
+    }
 
     kaArray* cellRowOf(auto arrayFromEntry) const {
         kaArray* row = kaCreateCellMatrix(1, entries_.size());
@@ -74,6 +97,8 @@ private:
     // A B-tree keeps neighbouring entries together, so a search touches a few nodes, not a node
     // per level; it orders and walks them as a std::map would.
     absl::btree_map<K, Stored, Compare, utAllocator<Entry>> entries_;
+    // Any change to the entries forgets it.
+    mutable std::optional<typename decltype(entries_)::const_iterator> lastFound_;
 };
 
 /// A number of any class. It takes no more of a node than the smallest would, and lets the eleven

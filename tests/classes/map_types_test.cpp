@@ -127,6 +127,12 @@ TEST_F(MapTypesTest, OrdersKeys) {
          "{uint64(2000), 2001, 0.5, [2 3 5 6], 3000}"},
         {"{all(k(2:end) > k(1:end - 1)), isequal(k, v), isequal([joined{2:end}], k)}",
          "{true, true, true}"},
+        // Lookups in the order of the keys, with changes and misses between them.
+        {"t = 0; for i = k, t = t + m(i); end, t == sum(k)", "true"},
+        {"x = m(2); m(2.5) = 7; y = m(3); remove(m, 5); {x, y, m(6), m(2.5), isKey(m, 5)}",
+         "{2, 3, 6, 7, false}"},
+        {"m(2); m(4)", raises("KORVEX:Containers:Map:NoKey")},
+        {"m(2999); m(3000)", "3000"},
     });
 }
 
