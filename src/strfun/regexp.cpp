@@ -41,16 +41,25 @@ public:
           mayWarnOfNames_(
               std::ranges::count(outputs, std::string_view("names"), &RegexpOutput::word)),
           summary_{.all = all},
-          results_(keepsTokens_ ? RE_Tokens::Read : RE_Tokens::Skipped) {}
+          results_(keepsTokens_ ? RE_Tokens::Read : RE_Tokens::Skipped) {
+        if (outputs.size() == 1 && outputs[0].build == regexpOutputs[0].build) {
+            summary_.starts = &starts_;
+        }
+    }
 
     const MatchSummary& matchAll(std::u16string_view text, const RE_Tree& pattern) {
         summary_.text = text;
         summary_.pattern = &pattern;
         summary_.matches.clear();
         summary_.tokens.clear();
+        starts_.clear();
         if (!utIsInterruptPending()) {
             pattern.matchEach(text, results_, [&](const RE_Token& whole) {
-                summary_.matches.push_back({whole.offset, whole.end()});
+                if (summary_.starts) {
+                    summary_.starts->append(static_cast<double>(whole.offset + 1));
+                } else {
+                    summary_.matches.push_back({whole.offset, whole.end()});
+                }
                 if (keepsTokens_) {
                     const RE_Token_Stack tokens = results_.tokens();
                     summary_.tokens.insert(summary_.tokens.end(), tokens.begin(), tokens.end());
@@ -73,6 +82,7 @@ private:
 
     bool keepsTokens_;
     bool mayWarnOfNames_;
+    Vantrel::FileIO::OutputBuffer starts_{ClassId::Double};
     MatchSummary summary_;
     RE_Results results_;
 };

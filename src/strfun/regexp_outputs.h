@@ -8,6 +8,8 @@
 #include "korvex/ka.h"
 #include "korvex/regex.h"
 
+#include "fileio/stream/output_buffer.h"
+
 /// A match, as offsets from 0: `end` is just past it.
 struct MatchRecord {
     std::size_t start;
@@ -19,6 +21,9 @@ struct MatchSummary {
     const RE_Tree* pattern = nullptr;
     bool all = true;  ///< False for 'once', whose outputs are not wrapped in a cell.
     HostVector<MatchRecord> matches;
+    /// Where the starts are all that is asked for, they go straight into their row, and not into
+    /// `matches`.
+    Vantrel::FileIO::OutputBuffer* starts = nullptr;
     HostVector<RE_Token> tokens;  ///< Of one match after another, when an output needs them.
 
     RE_Token_Stack tokensOf(std::size_t match) const {

@@ -134,6 +134,8 @@ TEST_F(Patterns, StartsAloneAgreeWithTheSearchForTokens) {
             {"[e, s] = " + starts + ", 'tokenextents', 'start', 'once'); s", starts + ", 'once')"},
         });
     }
+    expectCases({{"[e, s] = regexp({t, '', 'b'}, 'b', 'tokenextents', 'start'); s",
+                  "regexp({t, '', 'b'}, 'b')"}});
     for (const char* options : {"", ", 'tokens'"}) {
         expectCases({
             {std::string("regexp('ab', '(?=a\\Kb)'") + options + ")", raises(badPattern)},
