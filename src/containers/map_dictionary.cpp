@@ -94,8 +94,8 @@ private:
         return row;
     }
 
-    // A B-tree keeps neighbouring entries together, so a search touches a few nodes, not a node
-    // per level; it orders and walks them as a std::map would.
+    // A B-tree keeps neighbouring entries together in a node, so a search reads a few nodes and
+    // not one for each comparison; it orders and walks them as a std::map would.
     absl::btree_map<K, Stored, Compare, utAllocator<Entry>> entries_;
     // Any change to the entries forgets it.
     mutable std::optional<typename decltype(entries_)::const_iterator> lastFound_;
