@@ -42,7 +42,7 @@ private:
     std::vector<char> expected_;
 };
 
-const Registered<Cellfun> registered({"cellfun", "handler loop", 1'000'000, 2});
+const Registered<Cellfun> registered({"cellfun", "handler loop", 1'000'000, 1.3});
 
 }  // namespace
 }  // namespace korvex::bench

@@ -48,7 +48,10 @@ public:
     }
 
     void runBaseline() override {
-        for (const double key : keys_) baseline_[key] = valueFor(key);
+        // With the library's allocator and its hint, which costs random keys a comparison.
+        for (const double key : keys_) {
+            baseline_.insert_or_assign(baseline_.end(), key, valueFor(key));
+        }
         expectedSum_ = 0;
         for (const double key : keys_) expectedSum_ += baseline_.at(key);
     }
@@ -77,14 +80,14 @@ private:
     ArrayPtr indexing_{kaCreateStructMatrix(1, 1, {"type", "subs"})};
     double* key_;  ///< The subscript in `indexing_`.
     ArrayPtr map_;
-    std::map<double, double> baseline_;
+    std::map<double, double, std::less<>, utAllocator<std::pair<const double, double>>> baseline_;
     double sum_ = 0;
     double expectedSum_ = 0;
 };
 
-const Registered<Map<KeyOrder::Random>> shuffled({"Map", "std::map", 1'000'000, 1.5});
+const Registered<Map<KeyOrder::Random>> shuffled({"Map", "std::map", 1'000'000, 1.0});
 const Registered<Map<KeyOrder::Ascending>> ascending({"Map, sorted keys", "std::map", 1'000'000,
-                                                      1.5});
+                                                      1.3});
 
 }  // namespace
 }  // namespace korvex::bench

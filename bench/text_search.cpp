@@ -103,7 +103,7 @@ private:
     }
 };
 
-const Registered<Regexp> regexp({"regexp", "PCRE2 JIT loop", 1'000'000, 3});
+const Registered<Regexp> regexp({"regexp", "PCRE2 JIT loop", 1'000'000, 1.4});
 const Registered<Strfind> strfind({"strfind", "u16string::find loop", 10'000'000, 0.5});
 
 }  // namespace

@@ -13,12 +13,21 @@
 namespace korvex::regex {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t cachedPrograms = 32;
 constexpr std::size_t longestCachedPattern = 2048;
 
-/// The steps that one attempt may take grow with the text, so only backtracking exhausts them.
-constexpr std::size_t baseSteps = 10'000'000;
-constexpr std::size_t stepsPerUnit = 20;
+/// The steps that the search of one text may take grow with the text, so only a search whose work
+/// grows faster than its text runs out of them. A starting place may take a few steps unnoticed;
+/// the steps of a place that needs more are counted, and PCRE2 counts them for each place anew.
+constexpr std::uint64_t baseSteps = 10'000'000;
+constexpr std::uint64_t stepsPerUnit = 1'000;
+constexpr std::uint64_t uncountedSteps = 1'000;
+/// PCRE2 does not count every step: a repeat that gives back one character at a time costs it one.
+/// So the search of a text also has a time that grows with it.
+constexpr std::chrono::milliseconds baseTime{1'000};
+constexpr std::chrono::nanoseconds timePerUnit{1'000};
 constexpr std::uint32_t heapLimitInKiB = 1 << 20;
 constexpr std::size_t largeStackBytes = std::size_t{256} << 20;
 
@@ -57,8 +66,9 @@ std::uint32_t compileOptions(RE_Flags flags, bool dynamic) {
     return options;
 }
 
-std::uint32_t stepLimit(std::u16string_view text) {
-    return convertElement<std::uint32_t>(baseSteps + stepsPerUnit * text.size());
+std::uint32_t asStepLimit(std::uint64_t steps) {
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(steps, std::numeric_limits<std::uint32_t>::max()));
 }
 
 /// Whether `status` is a match. Raises an error when PCRE2 gave up on the pattern `source`.
@@ -183,15 +193,34 @@ void Program::noteSearch(std::size_t length) noexcept {
     if (std::cmp_less(searched_, RE_Tree::inlineThreshold)) return;
     awaitsJit_ = false;
     // Where the system refuses executable memory, the interpreter goes on serving.
-    pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE);
+    isJitCompiled_ = pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0;
 }
 
 // ---- Matcher ------------------------------------------------------------------------------------
 
 std::optional<RE_Token> Matcher::search(const Request& request, const CalloutHandler& handler,
-                                        std::vector<RE_Token>& tokens) {
+                                        std::vector<RE_Token>* tokens) {
     prepare(request);
     request.program.noteSearch(request.text.size() - request.start);
+    const auto whole = next(request, handler);
+    if (whole && tokens) {
+        tokens->resize(request.program.tokenCount());
+        readTokens(offsets_, whole->offset, *tokens);
+    }
+    return whole;
+}
+
+void Matcher::searchEach(Request request, const MatchSink& found) {
+    prepare(request);
+    request.program.noteSearch(request.text.size() - request.start);
+    while (const auto whole = next(request, nullptr)) {
+        request.start = whole->end();
+        if (!found(*whole) || request.start >= request.text.size()) break;
+    }
+    searched_ = {};  // The next search is a new one.
+}
+
+std::optional<RE_Token> Matcher::next(const Request& request, const CalloutHandler& handler) {
     const bool found = handler                      ? runWithCallouts(request, handler)
                        : request.program.resumable_ ? runInWindows(request)
                                                     : runWhole(request, PCRE2_NOTEMPTY);
@@ -203,8 +232,6 @@ std::optional<RE_Token> Matcher::search(const Request& request, const CalloutHan
         raiseBadPattern(request.source, request.source.find(u"\\K"),
                         "\\K is not allowed in lookarounds");
     }
-    tokens.resize(request.program.tokenCount());
-    readTokens(offsets_, begin, tokens);
     return RE_Token{begin, end - begin, true};
 }
 
@@ -228,17 +255,42 @@ void Matcher::prepare(const Request& request) {
         data_.reset(allocated(pcre2_match_data_create(pairs, heap.get())));
         offsets_ = {pcre2_get_ovector_pointer(data_.get()), 2 * pairs};
     }
-    pcre2_set_match_limit(context_.get(), stepLimit(request.text));
+    // A search that goes on through the same text keeps what is left of its steps.
+    const bool continues = request.text.data() == searched_.data() &&
+                           request.text.size() == searched_.size() && request.start > lastStart_;
+    if (!continues) {
+        stepsLeft_ = baseSteps + stepsPerUnit * request.text.size();
+        deadline_ = Clock::now() + baseTime + timePerUnit * request.text.size();
+    }
+    searched_ = request.text;
+    lastStart_ = request.start;
     pcre2_set_offset_limit(context_.get(), PCRE2_UNSET);
     pcre2_set_callout(context_.get(), nullptr, nullptr);
 }
 
-int Matcher::run(const Request& request, std::size_t start, std::uint32_t options) {
+void Matcher::spend(const Request& request, std::uint64_t steps) {
+    if (steps >= stepsLeft_) raiseMatchLimit(request.source, errorText(PCRE2_ERROR_MATCHLIMIT));
+    stepsLeft_ -= steps;
+}
+
+void Matcher::checkTime(const Request& request, Clock::time_point now) const {
+    if (now > deadline_) raiseMatchLimit(request.source, errorText(PCRE2_ERROR_MATCHLIMIT));
+}
+
+int Matcher::run(const Request& request, std::size_t start, std::uint32_t options,
+                 std::uint64_t steps) {
+    pcre2_set_match_limit(context_.get(), asStepLimit(steps));
     const auto attempt = [&](std::uint32_t moreOptions) {
         return pcre2_match(request.program.code_.get(), unitsOf(request.text), request.text.size(),
                            start, options | moreOptions, data_.get(), context_.get());
     };
-    int status = attempt(0);
+    // The machine code's own entry point skips the checks that these arguments pass anyway; it
+    // knows no other options.
+    const bool direct = request.program.isJitCompiled_ && (options & ~PCRE2_NOTEMPTY) == 0;
+    int status =
+        direct ? pcre2_jit_match(request.program.code_.get(), unitsOf(request.text),
+                                 request.text.size(), start, options, data_.get(), context_.get())
+               : attempt(0);
     if (status == PCRE2_ERROR_JIT_STACKLIMIT && !largeStack_) {
         // Its pages are only reserved, and a repeat needs a tenth of the interpreter's memory.
         largeStack_.reset(pcre2_jit_stack_create(largeStackBytes, largeStackBytes, nullptr));
@@ -248,33 +300,51 @@ int Matcher::run(const Request& request, std::size_t start, std::uint32_t option
     return status == PCRE2_ERROR_JIT_STACKLIMIT ? attempt(PCRE2_NO_JIT) : status;
 }
 
+/// Whatever its pattern does to where a search began, this is one attempt, which may take all the
+/// steps that are left.
 bool Matcher::runWhole(const Request& request, std::uint32_t options) {
-    return isMatch(run(request, request.start, options), request.source);
+    return isMatch(run(request, request.start, options, stepsLeft_), request.source);
 }
 
-/// The step limit holds for each starting place anew, so a search can still take very long. To let
-/// Ctrl-C end it, it tries a window of places at a time, which share the steps of one. The window
-/// grows while it is quickly done, because PCRE2 forgets between calls which places cannot match.
+/// Tries a window of places at a time, each with its uncounted steps, so that Ctrl-C can end a long
+/// search. The window grows while it is quickly done, because PCRE2 forgets between calls which
+/// places cannot match. When a place needs more, the window is tried again place by place.
 bool Matcher::runInWindows(const Request& request) {
-    using Clock = std::chrono::steady_clock;
     Clock::time_point lastLook;
     std::size_t start = request.start;
     std::size_t length = firstWindowLength;
     do {
-        pcre2_set_offset_limit(context_.get(), start + length - 1);
-        pcre2_set_match_limit(context_.get(), stepLimit(request.text) / length);
-        const int status = run(request, start, PCRE2_NOTEMPTY);
-        if (status == PCRE2_ERROR_MATCHLIMIT && length > 1) {
-            length = 1;  // Some place needs more than its share.
-            continue;
+        const std::size_t window = std::min(length, request.text.size() - start);
+        pcre2_set_offset_limit(context_.get(), start + window - 1);
+        const int status = run(request, start, PCRE2_NOTEMPTY, uncountedSteps);
+        if (status == PCRE2_ERROR_MATCHLIMIT ? runPlaceByPlace(request, start, window)
+                                             : isMatch(status, request.source)) {
+            return true;
         }
-        if (isMatch(status, request.source)) return true;
-
-        start += length;
+        start += window;
         if (start >= request.text.size()) break;
         const auto now = Clock::now();
+        checkTime(request, now);
         if (now - std::exchange(lastLook, now) < quickWindow) length *= 2;
     } while (!pollInterrupt());
+    return false;
+}
+
+/// A place that runs out of steps is tried again with twice as many, and the steps of the attempt
+/// that fell short are counted: they were spent, and they are at least half of what it needs.
+bool Matcher::runPlaceByPlace(const Request& request, std::size_t start, std::size_t count) {
+    for (std::size_t place = start; place < start + count; ++place) {
+        pcre2_set_offset_limit(context_.get(), place);
+        std::uint64_t steps = uncountedSteps;
+        int status;
+        while ((status = run(request, place, PCRE2_NOTEMPTY, steps)) == PCRE2_ERROR_MATCHLIMIT) {
+            spend(request, steps);
+            if (pollInterrupt()) return false;
+            steps = std::min(2 * steps, stepsLeft_);
+        }
+        if (isMatch(status, request.source)) return true;
+        checkTime(request, Clock::now());
+    }
     return false;
 }
 
@@ -285,7 +355,7 @@ bool Matcher::runWithCallouts(const Request& request, const CalloutHandler& hand
     const bool resumable = request.program.resumable_;
     for (std::size_t start = request.start; start < request.text.size(); ++start) {
         if (resumable) pcre2_set_offset_limit(context_.get(), start);
-        const int status = run(request, start, PCRE2_NOTEMPTY);
+        const int status = run(request, start, PCRE2_NOTEMPTY, stepsLeft_);
         if (bridge.error) std::rethrow_exception(bridge.error);
         if (isMatch(status, request.source)) return true;
         if (!resumable || pollInterrupt()) break;

@@ -1,6 +1,7 @@
 // Compiled patterns and their execution: all that the engine asks of PCRE2.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,7 @@ private:
     std::size_t tokenCount_ = 0;
     std::size_t searched_ = 0;
     bool awaitsJit_;
+    bool isJitCompiled_ = false;
     bool resumable_ = false;  // Whether a search may be cut into several, by starting places.
 };
 
@@ -68,6 +70,7 @@ struct CalloutPlace {
 enum class CalloutResult { Continue = 0, Backtrack = 1, Stop = PCRE2_ERROR_NOMATCH };
 
 using CalloutHandler = std::function<CalloutResult(const CalloutPlace&)>;
+using MatchSink = std::function<bool(const RE_Token&)>;
 
 /// Runs programs, one at a time, with working memory from the host heap.
 class Matcher {
@@ -79,25 +82,41 @@ public:
         std::size_t start;
     };
 
-    /// The first match at or after the start that is not empty; its tokens go to `tokens`.
-    /// Nothing also when the search was interrupted. The handler may be empty, and may throw.
+    /// The first match at or after the start that is not empty; its tokens go to `tokens`, unless
+    /// that is null. Nothing also when the search was interrupted. The handler may be empty, and
+    /// may throw.
     std::optional<RE_Token> search(const Request& request, const CalloutHandler& handler,
-                                   std::vector<RE_Token>& tokens);
+                                   std::vector<RE_Token>* tokens);
+    /// Hands each match from the start on to `found`, until it returns false, without tokens or
+    /// callouts; it stops as a loop of `search` would.
+    void searchEach(Request request, const MatchSink& found);
     /// The end of the match, empty or not, that begins just at the start.
     std::optional<std::size_t> matchHere(const Request& request);
 
 private:
     void prepare(const Request& request);
-    /// Gives PCRE2's status.
-    int run(const Request& request, std::size_t start, std::uint32_t options);
+    /// The next match of a search that has been prepared.
+    std::optional<RE_Token> next(const Request& request, const CalloutHandler& handler);
+    /// Counts steps against the search; raises the match limit when too few are left.
+    void spend(const Request& request, std::uint64_t steps);
+    /// Raises the match limit when the search has run out of time.
+    void checkTime(const Request& request, std::chrono::steady_clock::time_point now) const;
+    /// Gives PCRE2's status. Each starting place may take that many steps.
+    int run(const Request& request, std::size_t start, std::uint32_t options, std::uint64_t steps);
     bool runWhole(const Request& request, std::uint32_t options);
     bool runInWindows(const Request& request);
+    bool runPlaceByPlace(const Request& request, std::size_t start, std::size_t count);
     bool runWithCallouts(const Request& request, const CalloutHandler& handler);
 
     Owned<pcre2_match_data, pcre2_match_data_free> data_;
     Owned<pcre2_match_context, pcre2_match_context_free> context_;
     Owned<pcre2_jit_stack, pcre2_jit_stack_free> largeStack_;
     std::span<const std::size_t> offsets_;  // In `data_`: the match, then each token.
+    // The text of the latest search, where it began, and the steps and time that its text has left.
+    std::u16string_view searched_;
+    std::size_t lastStart_ = 0;
+    std::uint64_t stepsLeft_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace korvex::regex

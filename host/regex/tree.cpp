@@ -81,7 +81,7 @@ private:
 
 struct RE_Results::Scratch : Matcher {};
 
-RE_Results::RE_Results() noexcept = default;
+RE_Results::RE_Results(RE_Tokens tokens) noexcept : readsTokens_(tokens == RE_Tokens::Read) {}
 RE_Results::~RE_Results() = default;
 
 struct RE_Tree::State : CompiledPattern {
@@ -130,7 +130,8 @@ bool RE_Tree::match(std::u16string_view text, std::size_t start, RE_Results& res
     if (!results.scratch_) results.scratch_ = std::make_unique<RE_Results::Scratch>();
 
     const auto search = [&](const CalloutHandler& handler) {
-        return results.scratch_->search(state_->request(text, start), handler, results.tokens_);
+        return results.scratch_->search(state_->request(text, start), handler,
+                                        results.readsTokens_ ? &results.tokens_ : nullptr);
     };
     std::optional<RE_Token> whole;
     if (state_->translation.forms.empty()) {
@@ -141,6 +142,19 @@ bool RE_Tree::match(std::u16string_view text, std::size_t start, RE_Results& res
     }
     results.whole_ = whole.value_or(RE_Token{});
     return whole.has_value();
+}
+
+void RE_Tree::matchEach(std::u16string_view text, RE_Results& results,
+                        const std::function<bool(const RE_Token&)>& found) const {
+    if (results.readsTokens_ || !state_->translation.forms.empty()) {
+        for (std::size_t start = 0; match(text, start, results); start = results.whole().end()) {
+            if (!found(results.whole())) break;
+        }
+        return;
+    }
+    if (text.empty()) return;
+    if (!results.scratch_) results.scratch_ = std::make_unique<RE_Results::Scratch>();
+    results.scratch_->searchEach(state_->request(text, 0), found);
 }
 
 bool RE_Tree::match(std::u16string_view text) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -83,10 +84,14 @@ struct RE_Token_Stack : std::span<const RE_Token> {
     const RE_Token* get(const RE_Token_Name& name) const noexcept;
 };
 
+/// Whether a search reads the tokens of its matches, or only where they are.
+enum class RE_Tokens { Read, Skipped };
+
 /// The latest match, and the engine's working memory: use one for all the searches of a loop.
 class RE_Results {
 public:
-    RE_Results() noexcept;
+    /// With `RE_Tokens::Skipped`, `tokens` stays empty.
+    explicit RE_Results(RE_Tokens tokens = RE_Tokens::Read) noexcept;
     ~RE_Results();
 
     const RE_Token& whole() const noexcept { return whole_; }
@@ -98,6 +103,7 @@ private:
 
     RE_Token whole_;
     std::vector<RE_Token> tokens_;
+    bool readsTokens_;
     std::unique_ptr<Scratch> scratch_;
 };
 
@@ -125,6 +131,10 @@ public:
     bool match(std::u16string_view text, std::size_t start, RE_Results& results) const;
     /// Whether there is a match anywhere in `text`.
     bool match(std::u16string_view text) const;
+    /// Hands each match in `text` to `found`, until it returns false: as a loop of `match` from 0
+    /// does, but quicker where `results` skips tokens. `results` is left as it was.
+    void matchEach(std::u16string_view text, RE_Results& results,
+                   const std::function<bool(const RE_Token&)>& found) const;
 
 private:
     struct State;

@@ -1,9 +1,11 @@
 // The dictionaries themselves: one template, for 7 types of key by 13 types of value.
+#include <absl/container/btree_map.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "containers/conversions.h"
@@ -23,17 +25,21 @@ public:
     void insert(const kaArray* key, const kaArray* value) final {
         K newKey(keyFromArray<K>(key));
         Stored newValue = store(value);
+        lastFound_.reset();
         // Copies and saved forms come in ascending order, and so do many users' keys.
         entries_.insert_or_assign(entries_.end(), std::move(newKey), std::move(newValue));
     }
 
     kaArray* at(const kaArray* key) const final {
-        const auto entry = entries_.find(keyFromArray<K>(key));
+        const auto entry = find(keyFromArray<K>(key));
         if (entry == entries_.end()) raiseNoKey();
         return retrieve(entry->second);
     }
 
-    void clear() final { entries_.clear(); }
+    void clear() final {
+        lastFound_.reset();
+        entries_.clear();
+    }
 
     kaArray* keys() const final {
         return cellRowOf([](const Entry& entry) { return arrayFromValue(entry.first); });
@@ -61,7 +67,25 @@ private:
         return converted && entries_.contains(*converted);
     }
 
-    void erase(const kaArray* key) final { entries_.erase(entries_.find(keyFromArray<K>(key))); }
+    void erase(const kaArray* key) final {
+        lastFound_.reset();
+        entries_.erase(entries_.find(keyFromArray<K>(key)));
+    }
+
+    /// Many users read the entries in the order of their keys, so the entry after the one found
+    /// last is tried first.
+    auto find(const KeyView<K>& key) const {
+        const auto& less = entries_.key_comp();
+        if (lastFound_) {
+            const auto next = std::next(*lastFound_);
+            if (next != entries_.end() && !less(key, next->first) && !less(next->first, key)) {
+                return *(lastFound_ = next);
+            }
+        }
+        const auto entry = entries_.find(key);
+        lastFound_ = entry == entries_.end() ? std::nullopt : std::optional(entry);
+        return entry;
+    }
 
     kaArray* cellRowOf(auto arrayFromEntry) const {
         kaArray* row = kaCreateCellMatrix(1, entries_.size());
@@ -70,7 +94,11 @@ private:
         return row;
     }
 
-    std::map<K, Stored, Compare, utAllocator<Entry>> entries_;
+    // A B-tree keeps neighbouring entries together in a node, so a search reads a few nodes and
+    // not one for each comparison; it orders and walks them as a std::map would.
+    absl::btree_map<K, Stored, Compare, utAllocator<Entry>> entries_;
+    // Any change to the entries forgets it.
+    mutable std::optional<typename decltype(entries_)::const_iterator> lastFound_;
 };
 
 /// A number of any class. It takes no more of a node than the smallest would, and lets the eleven
@@ -96,7 +124,12 @@ private:
 template <class V>
 using StoredAs = std::conditional_t<Element<V>, StoredNumber, V>;
 
-template <class K, class V, class Compare = std::less<>>
+/// Byte strings are looked up by their views. The plain order of numbers lets the tree search a
+/// node from its start, which is quicker than halving it.
+template <class K>
+using KeyOrder = std::conditional_t<std::same_as<K, ByteString>, std::less<>, std::less<K>>;
+
+template <class K, class V, class Compare = KeyOrder<K>>
 class MapDictionary final : public OrderedEntries<K, StoredAs<V>, Compare> {
 public:
     MapDictionary() : MapDictionary::OrderedEntries(classOfStored<V>) {}

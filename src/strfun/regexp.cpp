@@ -40,22 +40,32 @@ public:
         : keepsTokens_(std::ranges::any_of(outputs, &RegexpOutput::needsTokens)),
           mayWarnOfNames_(
               std::ranges::count(outputs, std::string_view("names"), &RegexpOutput::word)),
-          summary_{.all = all} {}
+          summary_{.all = all},
+          results_(keepsTokens_ ? RE_Tokens::Read : RE_Tokens::Skipped) {
+        if (outputs.size() == 1 && outputs[0].build == regexpOutputs[0].build) {
+            summary_.starts = &starts_;
+        }
+    }
 
     const MatchSummary& matchAll(std::u16string_view text, const RE_Tree& pattern) {
         summary_.text = text;
         summary_.pattern = &pattern;
         summary_.matches.clear();
         summary_.tokens.clear();
-        std::size_t position = 0;
-        while (!utIsInterruptPending() && pattern.match(text, position, results_)) {
-            position = results_.whole().end();
-            summary_.matches.push_back({results_.whole().offset, position});
-            if (keepsTokens_) {
-                const RE_Token_Stack tokens = results_.tokens();
-                summary_.tokens.insert(summary_.tokens.end(), tokens.begin(), tokens.end());
-            }
-            if (!summary_.all) break;
+        starts_.clear();
+        if (!utIsInterruptPending()) {
+            pattern.matchEach(text, results_, [&](const RE_Token& whole) {
+                if (summary_.starts) {
+                    summary_.starts->append(static_cast<double>(whole.offset + 1));
+                } else {
+                    summary_.matches.push_back({whole.offset, whole.end()});
+                }
+                if (keepsTokens_) {
+                    const RE_Token_Stack tokens = results_.tokens();
+                    summary_.tokens.insert(summary_.tokens.end(), tokens.begin(), tokens.end());
+                }
+                return summary_.all && !utIsInterruptPending();
+            });
         }
         if (mayWarnOfNames_) checkNames(pattern);
         return summary_;
@@ -72,6 +82,7 @@ private:
 
     bool keepsTokens_;
     bool mayWarnOfNames_;
+    Vantrel::FileIO::OutputBuffer starts_{ClassId::Double};
     MatchSummary summary_;
     RE_Results results_;
 };

@@ -31,6 +31,10 @@ kaArray* tokenText(const MatchSummary& summary, const RE_Token& token) {
 }
 
 kaArray* buildStart(const MatchSummary& summary) {
+    if (summary.starts) {
+        const std::size_t count = summary.starts->count();
+        return summary.starts->makeArray(count == 0 ? 0 : 1, count);
+    }
     return positionRow(summary.matches, [](MatchRecord match) { return match.start + 1; });
 }
 

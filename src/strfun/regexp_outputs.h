@@ -3,11 +3,12 @@
 
 #include <array>
 #include <cstddef>
-#include <deque>
 #include <string_view>
 
 #include "korvex/ka.h"
 #include "korvex/regex.h"
+
+#include "fileio/stream/output_buffer.h"
 
 /// A match, as offsets from 0: `end` is just past it.
 struct MatchRecord {
@@ -19,7 +20,10 @@ struct MatchSummary {
     std::u16string_view text;
     const RE_Tree* pattern = nullptr;
     bool all = true;  ///< False for 'once', whose outputs are not wrapped in a cell.
-    std::deque<MatchRecord, utAllocator<MatchRecord>> matches;  ///< Grows without copying.
+    HostVector<MatchRecord> matches;
+    /// Where the starts are all that is asked for, they go straight into their row, and not into
+    /// `matches`.
+    Vantrel::FileIO::OutputBuffer* starts = nullptr;
     HostVector<RE_Token> tokens;  ///< Of one match after another, when an output needs them.
 
     RE_Token_Stack tokensOf(std::size_t match) const {

@@ -117,6 +117,23 @@ TEST_F(MapTypesTest, OrdersKeys) {
         {"keys(containers.Map({char(200), 'b', 'ab', 'a', 'B', char(257), ''}, cell(1, 7)))",
          "{char(zeros(1, 0)), char(257), 'B', 'a', 'ab', 'b', char(200)}"},
     });
+    // Enough entries for many nodes: keys go in at both ends and between others, and out again.
+    run("m = containers.Map(0, 0); remove(m, 0);"
+        "for i = 1:2:3000, m(i) = i; end, for i = 3000:-2:2, m(i) = i; end,"
+        "for i = 1:3:3000, remove(m, i); end, k = keys(m); k = [k{:}];"
+        "v = values(m); v = [v{:}]; joined = keys([m; containers.Map(0.5, 1)]);");
+    expectCases({
+        {"{m.Count, numel(joined), joined{1}, k(1:4), k(end)}",
+         "{uint64(2000), 2001, 0.5, [2 3 5 6], 3000}"},
+        {"{all(k(2:end) > k(1:end - 1)), isequal(k, v), isequal([joined{2:end}], k)}",
+         "{true, true, true}"},
+        // Lookups in the order of the keys, with changes and misses between them.
+        {"t = 0; for i = k, t = t + m(i); end, t == sum(k)", "true"},
+        {"x = m(2); m(2.5) = 7; y = m(3); remove(m, 5); {x, y, m(6), m(2.5), isKey(m, 5)}",
+         "{2, 3, 6, 7, false}"},
+        {"m(2); m(4)", raises("KORVEX:Containers:Map:NoKey")},
+        {"m(2999); m(3000)", "3000"},
+    });
 }
 
 }  // namespace

@@ -91,6 +91,16 @@ TEST_F(Patterns, LongMatchesSucceedAndExplosiveOnesFail) {
         {"regexp(char(97 + zeros(1, 1e6)), '^(a|b)*$', 'end')", "1e6"},
         {"regexp([char(97 + zeros(1, 50)) '!'], '(a+)+$')", raises("KORVEX:REGEXP:matchLimit")},
         {"regexp([char(97 + zeros(1, 5000)) '!'], '(a+)+$')", raises("KORVEX:REGEXP:matchLimit")},
+        // Each place takes few steps, but the places together take too many, or too long.
+        {"regexp(char(97 + zeros(1, 2e4)), '(a|b)*[cd]')", raises("KORVEX:REGEXP:matchLimit")},
+        {"regexp(char(97 + zeros(1, 3e5)), '(?=(a+))a*b')", raises("KORVEX:REGEXP:matchLimit")},
+    });
+    // Long texts with many matches never meet the limit, also where each match takes many steps.
+    run("blocks = char(97 + zeros(1, 1e7)); t = blocks; t(100:100:end) = 'b';"
+        "blocks(5000:5000:end) = 'b';");
+    expectCases({
+        {"numel(regexp(t, '(?=(a+))a*b'))", "1e5"},
+        {"[s, e] = regexp(blocks, '(a|c)+b'); {numel(s), s(2), e(end)}", "{2000, 5001, 1e7}"},
     });
 }
 
@@ -113,6 +123,28 @@ TEST_F(Patterns, LongSearchesMissNothing) {
 }
 
 // Each place stays within the step limit, but all of them together would take hours.
+// Starts alone take a quicker way, which must find what the search for tokens finds.
+TEST_F(Patterns, StartsAloneAgreeWithTheSearchForTokens) {
+    run("t = [char(45 + zeros(1, 3000)) 'ab1 ab22 ' char(97 + zeros(1, 2000)) 'b ab'];");
+    for (const std::string pattern :
+         {R"(ab\d*)", R"(\Gab|-)", "^-|b$", "(a|b)+b", "(?<=a)b", "x"}) {
+        const std::string starts = "regexp(t, '" + pattern + "'";
+        expectCases({
+            {"[e, s] = " + starts + ", 'tokenextents', 'start'); s", starts + ")"},
+            {"[e, s] = " + starts + ", 'tokenextents', 'start', 'once'); s", starts + ", 'once')"},
+        });
+    }
+    expectCases({{"[e, s] = regexp({t, '', 'b'}, 'b', 'tokenextents', 'start'); s",
+                  "regexp({t, '', 'b'}, 'b')"}});
+    for (const char* options : {"", ", 'tokens'"}) {
+        expectCases({
+            {std::string("regexp('ab', '(?=a\\Kb)'") + options + ")", raises(badPattern)},
+            {std::string("regexp(char(97 + zeros(1, 2e4)), '(a|b)*[cd]'") + options + ")",
+             raises("KORVEX:REGEXP:matchLimit")},
+        });
+    }
+}
+
 TEST_F(Patterns, SlowSearchesCanBeInterrupted) {
     run("slow = char(97 + zeros(1, 1e6)); late = [char(45 + zeros(1, 2e6)) slow];");
     const std::string initial = std::to_string(RE_Tree::inlineThreshold);
