@@ -63,6 +63,9 @@ std::span<std::byte> kaGetWritableData(kaArray* array, ClassId expected, Complex
 }
 
 double kaGetScalar(const kaArray* array) {
+    if (array->id == ClassId::Double && array->stored != 0 && !array->sparse) {
+        return *reinterpret_cast<const double*>(array->data());
+    }
     if (!isPlainClass(array->id) || array->count == 0) raiseWrongKind(array, "a number");
     if (array->sparse && (kaGetJc(array)[1] == 0 || kaGetIr(array)[0] != 0)) return 0;
     return visitElementType(array->id, [array]<class T>(T) {

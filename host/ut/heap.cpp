@@ -2,9 +2,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "korvex/ut.h"
 
@@ -89,7 +91,68 @@ void* reallocate(void* block, std::size_t bytes) {
     return moved;
 }
 
+/// The C library's own steps: a block of `sizeOfClass(sizeClass(bytes))` costs what one of `bytes`
+/// does, so a reused block holds the same memory as a new one would.
+constexpr std::size_t sizeClass(std::size_t bytes) {
+    return (bytes + 7) / 16;
+}
+constexpr std::size_t sizeOfClass(std::size_t sizeClass) {
+    return 16 * sizeClass + 8;
+}
+
+/// Freed small blocks by size, for reuse. The C library keeps such lists too, but each of its
+/// calls costs several times what these do. A sanitizer must see every block come and go.
+class SmallBlocks {
+public:
+#ifdef KORVEX_SANITIZE
+    static constexpr std::size_t keptPerSize = 0;
+#else
+    static constexpr std::size_t keptPerSize = 32;
+#endif
+
+    void* take(std::size_t size) noexcept {
+        FreeBlock* block = heads_[size];
+        if (!block) return nullptr;
+        heads_[size] = block->next;
+        --counts_[size];
+        return block;
+    }
+
+    bool keep(void* memory, std::size_t size) noexcept {
+        if (counts_[size] == keptPerSize) return false;
+        heads_[size] = ::new (memory) FreeBlock{heads_[size]};
+        ++counts_[size];
+        return true;
+    }
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    static constexpr std::size_t classes = sizeClass(utSmallBlockLimit) + 1;
+
+    std::array<FreeBlock*, classes> heads_{};
+    std::array<std::uint8_t, classes> counts_{};
+};
+
+[[gnu::tls_model("initial-exec")]] thread_local SmallBlocks smallBlocks;
+
 }  // namespace
+
+void* utMallocSmall(std::size_t bytes) noexcept {
+    if (bytes > utSmallBlockLimit) return utMalloc(bytes);
+    const std::size_t size = sizeOfClass(sizeClass(bytes));
+    if (!mayAllocate(size)) return nullptr;
+    void* block = smallBlocks.take(sizeClass(bytes));
+    return noted(block ? block : std::malloc(size));
+}
+
+void utFreeSmall(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    if (bytes > utSmallBlockLimit) return utFree(block);
+    if (installedHook) installedHook->noteRelease(block);
+    if (!smallBlocks.keep(block, sizeClass(bytes))) std::free(block);
+}
 
 void* utMalloc(std::size_t bytes) noexcept {
     return mayAllocate(bytes) ? noted(allocate(bytes)) : nullptr;
