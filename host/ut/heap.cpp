@@ -91,13 +91,13 @@ void* reallocate(void* block, std::size_t bytes) {
     return moved;
 }
 
-/// The C library's own steps: a block of `sizeOfClass(sizeClass(bytes))` costs what one of `bytes`
-/// does, so a reused block holds the same memory as a new one would.
-constexpr std::size_t sizeClass(std::size_t bytes) {
+/// Small sizes go up in the steps in which the C library hands out memory, so that a reused block
+/// holds what a new one of the size asked for would.
+constexpr std::size_t stepOf(std::size_t bytes) {
     return (bytes + 7) / 16;
 }
-constexpr std::size_t sizeOfClass(std::size_t sizeClass) {
-    return 16 * sizeClass + 8;
+constexpr std::size_t bytesOfStep(std::size_t step) {
+    return 16 * step + 8;
 }
 
 /// Freed small blocks by size, for reuse. The C library keeps such lists too, but each of its
@@ -105,23 +105,23 @@ constexpr std::size_t sizeOfClass(std::size_t sizeClass) {
 class SmallBlocks {
 public:
 #ifdef KORVEX_SANITIZE
-    static constexpr std::size_t keptPerSize = 0;
+    static constexpr std::size_t keptPerStep = 0;
 #else
-    static constexpr std::size_t keptPerSize = 32;
+    static constexpr std::size_t keptPerStep = 32;
 #endif
 
-    void* take(std::size_t size) noexcept {
-        FreeBlock* block = heads_[size];
+    void* take(std::size_t step) noexcept {
+        FreeBlock* block = heads_[step];
         if (!block) return nullptr;
-        heads_[size] = block->next;
-        --counts_[size];
+        heads_[step] = block->next;
+        --counts_[step];
         return block;
     }
 
-    bool keep(void* memory, std::size_t size) noexcept {
-        if (counts_[size] == keptPerSize) return false;
-        heads_[size] = ::new (memory) FreeBlock{heads_[size]};
-        ++counts_[size];
+    bool keep(void* memory, std::size_t step) noexcept {
+        if (counts_[step] == keptPerStep) return false;
+        heads_[step] = ::new (memory) FreeBlock{heads_[step]};
+        ++counts_[step];
         return true;
     }
 
@@ -129,21 +129,22 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
-    static constexpr std::size_t classes = sizeClass(utSmallBlockLimit) + 1;
+    static constexpr std::size_t steps = stepOf(utSmallBlockLimit) + 1;
 
-    std::array<FreeBlock*, classes> heads_{};
-    std::array<std::uint8_t, classes> counts_{};
+    std::array<FreeBlock*, steps> heads_{};
+    std::array<std::uint8_t, steps> counts_{};
 };
 
+// The host is loaded with the program, never later, so its thread data can be reached directly.
 [[gnu::tls_model("initial-exec")]] thread_local SmallBlocks smallBlocks;
 
 }  // namespace
 
 void* utMallocSmall(std::size_t bytes) noexcept {
     if (bytes > utSmallBlockLimit) return utMalloc(bytes);
-    const std::size_t size = sizeOfClass(sizeClass(bytes));
+    const std::size_t size = bytesOfStep(stepOf(bytes));
     if (!mayAllocate(size)) return nullptr;
-    void* block = smallBlocks.take(sizeClass(bytes));
+    void* block = smallBlocks.take(stepOf(bytes));
     return noted(block ? block : std::malloc(size));
 }
 
@@ -151,7 +152,7 @@ void utFreeSmall(void* block, std::size_t bytes) noexcept {
     if (!block) return;
     if (bytes > utSmallBlockLimit) return utFree(block);
     if (installedHook) installedHook->noteRelease(block);
-    if (!smallBlocks.keep(block, sizeClass(bytes))) std::free(block);
+    if (!smallBlocks.keep(block, stepOf(bytes))) std::free(block);
 }
 
 void* utMalloc(std::size_t bytes) noexcept {
