@@ -28,16 +28,21 @@ kaArray* temporary(kaArray* array) noexcept {
 
 /// Data of up to this size shares one allocation with its header, as short texts do.
 constexpr std::size_t mostBytesBehindHeader = 512;
+static_assert(withBlockBehind(mostBytesBehindHeader) <= utSmallBlockLimit);
 
-/// A matrix whose data, too large for the header itself, follows it in the same allocation.
-/// Nothing here can fail once the memory is there.
-kaArray* createWithBlockBehind(std::size_t rows, std::size_t columns, ClassId id, std::size_t bytes,
-                               Fill fill) {
-    void* memory = utOutOfMemoryCheck(utMalloc(blockOffset + sizeof(Block) + bytes));
+/// A matrix whose data lies in its header, or follows it in the same allocation. Nothing here can
+/// fail once the memory is there.
+kaArray* createShortMatrix(std::size_t rows, std::size_t columns, ClassId id, std::size_t bytes,
+                           Fill fill) {
+    const bool behind = bytes > sizeof(kaArray::small);
+    void* memory =
+        utOutOfMemoryCheck(utMallocSmall(behind ? withBlockBehind(bytes) : sizeof(kaArray)));
     auto* array = ::new (memory) kaArray(id);
-    array->hasBlockBehind = 1;
-    array->real = Buffer::inPlace(blockBehind(array), bytes);
-    if (fill == Fill::Zeros) std::fill_n(array->real.data(), bytes, std::byte{});
+    if (behind) {
+        array->hasBlockBehind = 1;
+        array->real = Buffer::inPlace(blockBehind(array), bytes);
+        if (fill == Fill::Zeros) std::fill_n(array->real.data(), bytes, std::byte{});
+    }
     array->count = array->stored = rows * columns;
     array->matrix = {rows, columns};
     return temporary(array);
@@ -49,11 +54,11 @@ kaArray* createPlain(Dimensions dims, ClassId id, Complexity complexity, Fill fi
         throw Vantrel::System::InternalException("There is no numeric array of that class.");
     }
     std::size_t elements = 0;
-    if (dims.size() == 2 && !complex && !__builtin_mul_overflow(dims[0], dims[1], &elements)) {
-        const std::size_t bytes = elements * storedSizes[static_cast<std::size_t>(id)];
-        if (bytes > sizeof(kaArray::small) && bytes <= mostBytesBehindHeader) {
-            return createWithBlockBehind(dims[0], dims[1], id, bytes, fill);
-        }
+    std::size_t bytes = 0;
+    if (dims.size() == 2 && !complex && !__builtin_mul_overflow(dims[0], dims[1], &elements) &&
+        !__builtin_mul_overflow(elements, storedSizes[static_cast<std::size_t>(id)], &bytes) &&
+        bytes <= mostBytesBehindHeader) {
+        return createShortMatrix(dims[0], dims[1], id, bytes, fill);
     }
     auto array = std::make_unique<kaArray>(id);
     array->setShape(dims);
@@ -94,7 +99,7 @@ void dispose(kaArray* array) noexcept {
     // Arrays that share the block keep the memory until the last of them is gone.
     Block* block = blockBehind(array);
     std::destroy_at(array);
-    if (block->references == 0) return utFree(array);
+    if (block->references == 0) return utFreeSmall(array, withBlockBehind(block->capacity));
     block->owner = Block::Owner::LastBuffer;
 }
 

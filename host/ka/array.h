@@ -27,8 +27,12 @@ struct kaArray : korvex::ka::Link {
     kaArray(const kaArray& other);
     ~kaArray();
 
-    static void* operator new(std::size_t bytes) { return utOutOfMemoryCheck(utMalloc(bytes)); }
-    static void operator delete(void* header) noexcept { utFree(header); }
+    static void* operator new(std::size_t bytes) {
+        return utOutOfMemoryCheck(utMallocSmall(bytes));
+    }
+    static void operator delete(void* header, std::size_t bytes) noexcept {
+        utFreeSmall(header, bytes);
+    }
 
     ClassId id;
     std::uint8_t elementSize;
@@ -85,6 +89,11 @@ inline Block* blockBehind(kaArray* header) noexcept {
 
 inline kaArray* headerBefore(Block* block) noexcept {
     return reinterpret_cast<kaArray*>(reinterpret_cast<std::byte*>(block) - blockOffset);
+}
+
+/// The size of the allocation of a header with a block of `bytes` behind it.
+inline constexpr std::size_t withBlockBehind(std::size_t bytes) noexcept {
+    return blockOffset + sizeof(Block) + bytes;
 }
 
 /// An array of that class and shape, still without data.

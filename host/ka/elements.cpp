@@ -8,9 +8,36 @@ using namespace korvex::ka;
 
 namespace {
 
+[[noreturn, gnu::cold]] void raiseWrongClass(const kaArray* array, ClassId expected) {
+    raiseWrongKind(array, array->id != expected ? kaClassIdToName(expected) : "numbers or text");
+}
+
 void checkClass(const kaArray* array, ClassId expected) {
-    if (array->id != expected) raiseWrongKind(array, kaClassIdToName(expected));
-    if (!isPlainClass(expected)) raiseWrongKind(array, "numbers or text");
+    if (array->id != expected || !isPlainClass(expected)) [[unlikely]] {
+        raiseWrongClass(array, expected);
+    }
+}
+
+// The common cases of the calls below need nothing of these, and so no frame of their own.
+
+/// The data of an array whose elements are shared, or its imaginary part, made its own.
+[[gnu::noinline]] std::span<std::byte> ownData(kaArray* array, ComplexPart part) {
+    const std::size_t bytes = array->byteCount();
+    if (part == ComplexPart::Real) {
+        array->makeWritable(0);
+        return {array->data(), bytes};
+    }
+    if (!array->complex) return {};
+    array->extras->imaginary.makeWritable(bytes, bytes);
+    return {array->extras->imaginary.data(), bytes};
+}
+
+[[gnu::noinline]] double scalarOfAnyClass(const kaArray* array) {
+    if (!isPlainClass(array->id) || array->count == 0) raiseWrongKind(array, "a number");
+    if (array->sparse && (kaGetJc(array)[1] == 0 || kaGetIr(array)[0] != 0)) return 0;
+    return visitElementType(array->id, [array]<class T>(T) {
+        return static_cast<double>(*reinterpret_cast<const T*>(array->data()));
+    });
 }
 
 void copyHeldArrays(kaArray* target, std::size_t targetIndex, const kaArray* source,
@@ -52,22 +79,17 @@ std::span<const std::byte> kaGetData(const kaArray* array, ClassId expected, Com
 
 std::span<std::byte> kaGetWritableData(kaArray* array, ClassId expected, ComplexPart part) {
     checkClass(array, expected);
-    const std::size_t bytes = array->byteCount();
-    if (part == ComplexPart::Real) {
-        if (array->real.isShared()) array->makeWritable(0);
-        return {array->data(), bytes};
+    if (part == ComplexPart::Real && !array->real.isShared()) {
+        return {array->data(), array->byteCount()};
     }
-    if (!array->complex) return {};
-    array->extras->imaginary.makeWritable(bytes, bytes);
-    return {array->extras->imaginary.data(), bytes};
+    return ownData(array, part);
 }
 
 double kaGetScalar(const kaArray* array) {
-    if (!isPlainClass(array->id) || array->count == 0) raiseWrongKind(array, "a number");
-    if (array->sparse && (kaGetJc(array)[1] == 0 || kaGetIr(array)[0] != 0)) return 0;
-    return visitElementType(array->id, [array]<class T>(T) {
-        return static_cast<double>(*reinterpret_cast<const T*>(array->data()));
-    });
+    if (array->id == ClassId::Double && array->stored != 0 && !array->sparse) {
+        return *reinterpret_cast<const double*>(array->data());
+    }
+    return scalarOfAnyClass(array);
 }
 
 std::int32_t kaGetScalarInt(const kaArray* array) {

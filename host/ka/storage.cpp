@@ -49,13 +49,9 @@ Buffer Buffer::adopt(void* bytes) noexcept {
     return buffer;
 }
 
-Buffer::~Buffer() {
-    if (!block_ || --block_->references != 0) return;
-    switch (block_->owner) {
-        case Block::Owner::Itself: utFree(block_); break;
-        case Block::Owner::Header: break;  // The header frees it with itself.
-        case Block::Owner::LastBuffer: utFree(headerBefore(block_)); break;
-    }
+void Buffer::release() noexcept {
+    if (block_->owner == Block::Owner::Itself) return utFree(block_);
+    utFreeSmall(headerBefore(block_), withBlockBehind(block_->capacity));
 }
 
 void Buffer::makeWritable(std::size_t kept, std::size_t needed) {

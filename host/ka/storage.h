@@ -99,7 +99,12 @@ public:
         std::swap(block_, other.block_);
         return *this;
     }
-    ~Buffer();
+    ~Buffer() {
+        // A block behind a header goes with the header, unless that is gone first.
+        if (block_ && --block_->references == 0 && block_->owner != Block::Owner::Header) {
+            release();
+        }
+    }
 
     explicit operator bool() const noexcept { return block_ != nullptr; }
     std::byte* data() const noexcept { return block_ ? block_->bytes() : nullptr; }
@@ -113,6 +118,9 @@ public:
     void trim(std::size_t used) noexcept;
 
 private:
+    /// Frees the block that the last reference was given up to.
+    void release() noexcept;
+
     Block* block_ = nullptr;
 };
 

@@ -2,9 +2,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "korvex/ut.h"
 
@@ -89,7 +91,69 @@ void* reallocate(void* block, std::size_t bytes) {
     return moved;
 }
 
+/// Small sizes go up in the steps in which the C library hands out memory, so that a reused block
+/// holds what a new one of the size asked for would.
+constexpr std::size_t stepOf(std::size_t bytes) {
+    return (bytes + 7) / 16;
+}
+constexpr std::size_t bytesOfStep(std::size_t step) {
+    return 16 * step + 8;
+}
+
+/// Freed small blocks by size, for reuse. The C library keeps such lists too, but each of its
+/// calls costs several times what these do. A sanitizer must see every block come and go.
+class SmallBlocks {
+public:
+#ifdef KORVEX_SANITIZE
+    static constexpr std::size_t keptPerStep = 0;
+#else
+    static constexpr std::size_t keptPerStep = 32;
+#endif
+
+    void* take(std::size_t step) noexcept {
+        FreeBlock* block = heads_[step];
+        if (!block) return nullptr;
+        heads_[step] = block->next;
+        --counts_[step];
+        return block;
+    }
+
+    bool keep(void* memory, std::size_t step) noexcept {
+        if (counts_[step] == keptPerStep) return false;
+        heads_[step] = ::new (memory) FreeBlock{heads_[step]};
+        ++counts_[step];
+        return true;
+    }
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    static constexpr std::size_t steps = stepOf(utSmallBlockLimit) + 1;
+
+    std::array<FreeBlock*, steps> heads_{};
+    std::array<std::uint8_t, steps> counts_{};
+};
+
+// The host is loaded with the program, never later, so its thread data can be reached directly.
+[[gnu::tls_model("initial-exec")]] thread_local SmallBlocks smallBlocks;
+
 }  // namespace
+
+void* utMallocSmall(std::size_t bytes) noexcept {
+    if (bytes > utSmallBlockLimit) return utMalloc(bytes);
+    const std::size_t size = bytesOfStep(stepOf(bytes));
+    if (!mayAllocate(size)) return nullptr;
+    void* block = smallBlocks.take(stepOf(bytes));
+    return noted(block ? block : std::malloc(size));
+}
+
+void utFreeSmall(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    if (bytes > utSmallBlockLimit) return utFree(block);
+    if (installedHook) installedHook->noteRelease(block);
+    if (!smallBlocks.keep(block, stepOf(bytes))) std::free(block);
+}
 
 void* utMalloc(std::size_t bytes) noexcept {
     return mayAllocate(bytes) ? noted(allocate(bytes)) : nullptr;

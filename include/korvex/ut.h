@@ -27,6 +27,15 @@
 [[nodiscard]] void* utRealloc(void* block, std::size_t bytes) noexcept;
 void utFree(void* block) noexcept;
 
+/// The same for blocks of at most `utSmallBlockLimit` bytes that are made and freed very often,
+/// such as the headers of arrays. `utFreeSmall` takes only a block of `utMallocSmall`, with the
+/// size that it was asked for; `utFree` takes one too. Each thread keeps a few of those that were
+/// freed, for the next of their size, except under a sanitizer. Either way the allocator hook
+/// sees every allocation and release.
+[[nodiscard]] void* utMallocSmall(std::size_t bytes) noexcept;
+void utFreeSmall(void* block, std::size_t bytes) noexcept;
+inline constexpr std::size_t utSmallBlockLimit = 1024;
+
 /// Returns `block`, or raises `HostMessage::OutOfMemory` when it is null.
 void* utOutOfMemoryCheck(void* block);
 

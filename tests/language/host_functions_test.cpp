@@ -18,6 +18,7 @@ TEST_F(HostFunctions, MakeArrays) {
         {"zeros(1.5)", raises("KORVEX:badSize")},
         {"zeros(NaN)", raises("KORVEX:badSize")},
         {"cell(1e300)", raises("KORVEX:outOfMemory")},
+        {"zeros(361, 6387376756824637)", raises("KORVEX:outOfMemory")},
         {"ones(1, 'cell')", raises("KORVEX:invalidOption")},
         {"reshape(1:6, 4, [])", raises("KORVEX:sizeMismatch")},
         {"struct('a', {1, 2}, 'b', {1, 2, 3})", raises("KORVEX:sizeMismatch")},

@@ -105,16 +105,17 @@ bool vlAbsFile::feof() {
 // ---- Lines --------------------------------------------------------------------------------------
 
 fileStream::Line vlAbsFile::fgets(std::size_t maxChars) {
-    if (!beginByteAccess()) return {ArrayPtr(kaCreateString("")), 0};
+    if (!beginByteAccess()) return {kaCreateString(""), 0};
 
     fileStream::Line line = stream_->readLine(maxChars);
     const bool nothingRead = kaIsEmpty(line.text);
     probeReadFailure(nothingRead);
     if (!nothingRead) return line;
+    kaDestroyArray(line.text);
 
     // A failure must end a loop over the lines, as the end of the file does.
     const bool noMore = stream_->atEof() || stream_->error() != IoStatus::Ok;
-    return {ArrayPtr(noMore ? kaCreateDoubleScalar(-1) : kaCreateString("")), 0};
+    return {noMore ? kaCreateDoubleScalar(-1) : kaCreateString(""), 0};
 }
 
 // ---- Files on disk ------------------------------------------------------------------------------

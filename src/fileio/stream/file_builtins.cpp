@@ -155,5 +155,5 @@ void bnFgetsFcn(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) {
         const auto line = terminatorLength != 0 ? kaGetChars(text) : std::u16string_view();
         plhs[1] = createDoubleRow(line.substr(line.size() - terminatorLength));
     }
-    plhs[0] = text.release();
+    plhs[0] = text;
 }

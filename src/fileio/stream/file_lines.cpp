@@ -25,7 +25,7 @@ fileStream::Line fileStream::readLine(std::size_t maxChars) {
     auto line = takePlainLine(maxChars);
     if (!line) line = decodeLine(maxChars);
     if (!kaIsEmpty(line->text)) peek();
-    return std::move(*line);
+    return *line;
 }
 
 /// The usual line lies in the window and needs no decoding, so it goes straight into its array.
@@ -37,10 +37,10 @@ std::optional<fileStream::Line> fileStream::takePlainLine(std::size_t maxChars) 
 
     const std::size_t terminatorLength = formPair(stop[0], stop[1]) ? 2 : 1;
     const std::string_view line(bytes.begin(), stop + terminatorLength);
-    ArrayPtr text(kaCreateUninitNumericArray({1, line.size()}, ClassId::Char));
-    widenAscii(line, kaWritableElements<char16_t>(text.get()).data());
+    kaArray* text = kaCreateUninitNumericArray({1, line.size()}, ClassId::Char);
+    widenAscii(line, kaWritableElements<char16_t>(text).data());
     consume(line.size());
-    return Line{std::move(text), terminatorLength};
+    return Line{text, terminatorLength};
 }
 
 fileStream::Line fileStream::decodeLine(std::size_t maxChars) {
@@ -60,7 +60,7 @@ fileStream::Line fileStream::decodeLine(std::size_t maxChars) {
             terminatorLength = 2;
         }
     }
-    return {ArrayPtr(chars.makeRowArray()), terminatorLength};
+    return {chars.makeRowArray(), terminatorLength};
 }
 
 }  // namespace Vantrel::FileIO

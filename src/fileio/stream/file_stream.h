@@ -30,7 +30,7 @@ public:
     std::optional<std::uint64_t> scanUnsigned(const ScanItem& item, int base) override;
 
     struct Line {
-        ArrayPtr text;
+        kaArray* text;                 ///< A temporary of the running call, as it was created.
         std::size_t terminatorLength;  ///< How many of the last characters end the line.
     };
 
