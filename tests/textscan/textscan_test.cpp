@@ -221,6 +221,14 @@ TEST_F(Textscan, ReadsLargeFilesAndPipes) {
     run("c = textscan(fopen('data.txt'), '%f%q', 'delimiter', ',');");
     expectCases({{"{c{1}, sum(strcmp(c{2}, 'größe'))}", "{(1:40000)' * 10 + 5, 40000}"}});
 
+    // Words and numbers that the ends of the file's buffer cut anywhere.
+    data.clear();
+    for (int i = 1; i <= rows; ++i)
+        data += "größe-" + std::to_string(i % 7) + "," + std::to_string(i) + "\n";
+    writeFile("words.txt", data);
+    run("w = textscan(fopen('words.txt'), '%s%f', 'delimiter', ',');");
+    expectCases({{"{sum(strcmp(w{1}, 'größe-3')), w{2}}", "{5714, (1:40000)'}"}});
+
     // An empty format reads the data twice, and a pipe cannot go back.
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
     const std::jthread writer([] { writeBytes("pipe", "1 2\r\n3 4\r\n"); });

@@ -47,7 +47,7 @@ std::int64_t resolve(const FieldValue& field, const FieldValidator& validator,
 
 /// The width and precision of one use of a conversion. Arguments may make either negative.
 struct Field {
-    TcodnStream& output;
+    PrintOutput& output;
     std::size_t width;
     bool left;
     Precision precision;  ///< None when it was negative.
@@ -63,8 +63,8 @@ public:
     explicit foutFormatPieceForLiterals(std::u16string_view text) : text_(text) {}
 
     bool consumesArgument() const override { return false; }
-    void printPiece(TcodnStream& output, printfArgumentSource&) const override {
-        FieldWriter(output).writeText(text_);
+    void printPiece(PrintOutput& output, printfArgumentSource&) const override {
+        output.writeChars(text_);
     }
 
 private:
@@ -78,7 +78,7 @@ public:
 
     bool consumesArgument() const final { return true; }
 
-    void printPiece(TcodnStream& output, printfArgumentSource& source) const final {
+    void printPiece(PrintOutput& output, printfArgumentSource& source) const final {
         const std::int64_t width = resolve(spec_.width, widthValidator, source);
         const std::int64_t precision = resolve(spec_.precision, precisionValidator, source);
         if (spec_.position != 0) source.selectArgument(spec_.position);

@@ -63,7 +63,8 @@ void TextLayout::reconcile(const std::string& endOfLine) {
     if (!delimiters_.empty() && !whiteSpace_.empty()) indentation_ = blanks - delimiters_;
 
     const std::string_view comment = options_.commentStart;
-    fillerStarts_ = filler_ + rowFiller_ + CharSet(comment.substr(0, firstCharOf(comment).size));
+    fillerStarts_ = filler_ + CharSet(comment.substr(0, firstCharOf(comment).size));
+    rowFillerStarts_ = fillerStarts_ + rowFiller_;
 
     separators_ = delimiters_ + lineEnds_;
     if (!delimiters_.empty()) {
@@ -100,7 +101,8 @@ bool TextLayout::skipToField(const TextscanItem& next) {
 }
 
 inline void TextLayout::skipFiller(const TextscanItem& next, Place place) {
-    if (fillerStarts_.contains(source_.charAt(0))) skipSomeFiller(next, place);
+    const CharSet& starts = place == Place::RowStart ? rowFillerStarts_ : fillerStarts_;
+    if (starts.contains(source_.charAt(0))) skipSomeFiller(next, place);
 }
 
 void TextLayout::skipSomeFiller(const TextscanItem& next, Place place) {

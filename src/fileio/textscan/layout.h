@@ -58,8 +58,10 @@ private:
     /// indentation.
     CharSet rowFiller_;
     CharSet indentation_;
-    /// Any other character begins no filler and no comment, which is the common case.
+    /// Any other character begins no filler and no comment, which is the common case; at the
+    /// start of a row, neither does one that is not in `rowFillerStarts_`.
     CharSet fillerStarts_;
+    CharSet rowFillerStarts_;
     bool hasCrLf_ = false;
 };
 
