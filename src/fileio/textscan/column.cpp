@@ -66,6 +66,11 @@ void TextscanColumn::grow() {
 
 void TextscanColumn::addNumber(const ScannedNumber& real, const ScannedNumber* imaginary) {
     if (rows_ == capacity_) grow();
+    // The most common class, which takes the value as it is.
+    if (class_ == ClassId::Double && !imaginary) {
+        reinterpret_cast<double*>(real_)[rows_++] = real.value;
+        return;
+    }
     visitElementType(class_, [&]<class T>(T) {
         reinterpret_cast<T*>(real_)[rows_] = convertNumber<T>(real);
         if (!imaginary) return;

@@ -36,6 +36,7 @@ private:
     enum class Place { InLine, LineStart, RowStart };
 
     void reconcile(const std::string& endOfLine);
+    bool skipPlainDelimiter();
     void skipFiller(const TextscanItem& next, Place place);
     void skipSomeFiller(const TextscanItem& next, Place place);
     void skipComment(Place place);
