@@ -131,7 +131,7 @@ TEST_F(Printf, NumbersAreWhatTheCLibraryPrints) {
 }
 
 TEST_F(Printf, WritesTheSameFieldsToTextAndFiles) {
-    // Text takes a field whole where it can; a file, and a very wide field, take it in parts.
+    // Text is written in place, and a file through its stream, wide fields in blocks.
     const std::string format = "%-6d|%+08.2f|%#x|%05000.3e|%-4999g|%4100d|";
     const std::string call = "'" + format + "', [-5 3.14159 255 1e5 -2.5 7]";
     const std::string expected = utSprintf(format.c_str(), -5, 3.14159, 255, 1e5, -2.5, 7);

@@ -31,10 +31,6 @@ void FieldWriter::writeText(std::u16string_view text, char fill) {
 void FieldWriter::writeNumber(const NumberText& text, bool zeroFill) {
     const std::size_t room = roomBeside(text.size());
     const std::size_t zeros = zeroFill && !left_ ? room : 0;
-    if (output_.writesInPlace() && text.size() + room <= longestFieldInPlace) {
-        return writeInPlace(text, room, zeros);
-    }
-
     if (!left_) writeFill(' ', room - zeros);
     write(text.prefix);
     writeFill('0', zeros + text.leadingZeros);
@@ -43,26 +39,6 @@ void FieldWriter::writeNumber(const NumberText& text, bool zeroFill) {
     writeFill('0', text.trailingZeros);
     write(text.exponent);
     if (left_) writeFill(' ', room);
-}
-
-/// The same units as the parts would be, with one request for room.
-void FieldWriter::writeInPlace(const NumberText& text, std::size_t room, std::size_t zeros) {
-    output_.writeUnits(text.size() + room, [&](char16_t* next) {
-        const auto fill = [&next](char16_t unit, std::size_t count) {
-            next = std::fill_n(next, count, unit);
-        };
-        const auto put = [&next](std::string_view part) {
-            next = std::copy(part.begin(), part.end(), next);
-        };
-        if (!left_) fill(u' ', room - zeros);
-        put(text.prefix);
-        fill(u'0', zeros + text.leadingZeros);
-        put(text.digits);
-        put(text.point);
-        fill(u'0', text.trailingZeros);
-        put(text.exponent);
-        if (left_) fill(u' ', room);
-    });
 }
 
 }  // namespace Vantrel::FileIO

@@ -21,13 +21,9 @@ public:
     void writeNumber(const NumberText& text, bool zeroFill = false);
 
 private:
-    /// A field up to this long is put together in place where the output allows it.
-    static constexpr std::size_t longestFieldInPlace = 4096;
-
     std::size_t roomBeside(std::size_t length) const {
         return width_ > length ? width_ - length : 0;
     }
-    void writeInPlace(const NumberText& text, std::size_t room, std::size_t zeros);
     void write(std::string_view ascii);
     void writeFill(char fill, std::size_t count) {
         if (count > 0) writeBlocks(fill, count);

@@ -74,11 +74,24 @@ private:
 /// What all conversions share: their field, and the ways to show a value that is not their kind.
 class ConversionPiece : public foutFormatPiece {
 public:
-    explicit ConversionPiece(const foutPieceSpec& spec) : spec_(spec) {}
+    explicit ConversionPiece(const foutPieceSpec& spec)
+        : spec_(spec),
+          takesFieldArguments_(takesArgument(spec.width) || takesArgument(spec.precision)) {
+        if (spec.precision.kind == FieldKind::Fixed) fixedPrecision_ = spec.precision.value;
+    }
 
     bool consumesArgument() const final { return true; }
 
     void printPiece(PrintOutput& output, printfArgumentSource& source) const final {
+        if (!takesFieldArguments_) {
+            if (spec_.position != 0) source.selectArgument(spec_.position);
+            return print({.output = output,
+                          .width = spec_.width.value,
+                          .left = spec_.flags.left,
+                          .precision = fixedPrecision_,
+                          .precisionMagnitude = spec_.precision.value},
+                         source);
+        }
         const std::int64_t width = resolve(spec_.width, widthValidator, source);
         const std::int64_t precision = resolve(spec_.precision, precisionValidator, source);
         if (spec_.position != 0) source.selectArgument(spec_.position);
@@ -132,6 +145,14 @@ protected:
     foutPieceSpec spec_;
 
 private:
+    static bool takesArgument(const FieldValue& field) {
+        return field.kind == FieldKind::NextArgument || field.kind == FieldKind::NumberedArgument;
+    }
+
+    /// Without '*', the field is the same every time: that of the format.
+    bool takesFieldArguments_;
+    Precision fixedPrecision_;
+
     void printNonFinite(const Field& field, double value) const {
         field.writer().writeNumber(
             std::isnan(value)

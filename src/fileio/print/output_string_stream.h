@@ -21,13 +21,6 @@ public:
     // What `write` and `writeAscii` do, without a call through the stream.
     void appendChars(std::u16string_view text) { text_.appendAll<char16_t>(std::span(text)); }
     void appendAscii(std::string_view text) { text_.appendAll<char16_t>(std::span(text)); }
-    /// Appends `count` units, at most `OutputBuffer::maximumChunk`, which `write` puts at the
-    /// place that it is given.
-    template <class Writer>
-    void appendUnits(std::size_t count, Writer write) {
-        write(static_cast<char16_t*>(text_.reserve(count).data));
-        text_.commitLast(count);
-    }
 
     /// The text so far, until the next write.
     std::u16string_view text() const;

@@ -28,15 +28,6 @@ public:
         checkStream();
     }
 
-    /// Whether `writeUnits` may be used: the output is the text of a string stream.
-    bool writesInPlace() const { return text_; }
-    /// Writes `count` units, at most `OutputBuffer::maximumChunk`, which `write` puts at the place
-    /// that it is given.
-    template <class Writer>
-    void writeUnits(std::size_t count, Writer write) {
-        text_->appendUnits(count, write);
-    }
-
 private:
     void checkStream() const {
         if (stream_.error() != IoStatus::Ok) throw PrintFailure{stream_.error()};
