@@ -25,7 +25,7 @@ bool isSpaceByte(char byte) {
 
 /// What `ut_strtod` gives, with the plain decimal numbers that most texts hold read in place: for
 /// them it does just this.
-ParsedNumber parseDouble(std::string_view field) {
+inline ParsedNumber parseDouble(std::string_view field) {
     const std::size_t sign = field.starts_with('-');
     if (field.size() > sign && (isAsciiDigit(field[sign]) || field[sign] == '.')) {
         double value = 0;
