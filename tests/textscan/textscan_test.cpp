@@ -92,6 +92,8 @@ TEST_F(Textscan, ReadsCsv) {
         {";;1;;,2", "'%f%f', 'delimiter', ';,', 'MultipleDelimsAsOne', true", "{1, 2}"},
         {"1,,2,3\n", "'%f%f', 'delimiter', ',', 'MultipleDelimsAsOne', true", "{[1; 3], [2; NaN]}"},
         {"1, 2 ,3\t,\t4,\n", "'%f%f', 'delimiter', ','", "{[1; 3], [2; 4]}"},
+        {"x1\nx2\n\nx3", "'x%f'", "{[1; 2; 3]}"},
+        {"x1\nxx2\n", "'x%f'", "{1}"},
         {"1,2#c\n3,#d\n4", "'%f%f', 'delimiter', ',', 'commentstyle', '#'",
          "{[1; 3; 4], [2; NaN]}"},
         {"1,2;3,4", "'%f%f', 'delimiter', ',', 'endofline', ';'", "{[1; 3], [2; 4]}"},

@@ -56,10 +56,9 @@ TextscanColumn::TextscanColumn(const TextscanItem& item)
       values_(item.isString() ? kaCreateCellMatrix(0, 1) : kaCreateNumericMatrix(0, 1, class_)),
       width_(item.width) {}
 
-/// New room is zeroed and so takes memory at once, while each step copies what is there: a quarter
-/// more at a time keeps both small.
+/// New room is zeroed and so takes memory at once; hence the small steps.
 void TextscanColumn::grow() {
-    const std::size_t capacity = capacity_ + capacity_ / 4 + 16;
+    const std::size_t capacity = capacity_ + capacity_ / 8 + 16;
     kaSetDimensions(values_.get(), {capacity, 1});
     capacity_ = capacity;
     if (class_ != ClassId::Cell) real_ = kaGetWritableData(values_.get(), class_).data();

@@ -82,7 +82,7 @@ void TextLayout::skipHeaderLines() {
 }
 
 void TextLayout::skipToRow(const TextscanItem& next) {
-    skipFiller(next, Place::RowStart);
+    if (!skipPlainLineEnd(next)) skipFiller(next, Place::RowStart);
     while (indentation_.contains(source_.charAt(0))) source_.skip(1);
     if (options_.multipleDelimitersAsOne) consumeDelimiters();
 }
@@ -114,6 +114,22 @@ inline bool TextLayout::skipPlainDelimiter() {
     const auto second = static_cast<unsigned char>(bytes[1]);
     if (lineEnds_.contains(first) || second >= 0x80 || fillerStarts_.contains(second) ||
         (options_.multipleDelimitersAsOne && delimiters_.contains(second))) {
+        return false;
+    }
+    source_.skip(1);
+    return true;
+}
+
+/// What `skipFiller` comes to at the start of a row where the bytes in memory show one ASCII line
+/// end that begins no filler, and then ASCII that begins none. False where they don't, and
+/// nothing was skipped.
+inline bool TextLayout::skipPlainLineEnd(const TextscanItem& next) {
+    const std::string_view bytes = source_.buffered();
+    if (bytes.size() < 2 || next.kind == TextscanItem::Kind::Literal) return false;
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const auto second = static_cast<unsigned char>(bytes[1]);
+    if (first >= 0x80 || !rowFiller_.contains(first) || fillerStarts_.contains(first) ||
+        second >= 0x80 || rowFillerStarts_.contains(second)) {
         return false;
     }
     source_.skip(1);

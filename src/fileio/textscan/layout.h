@@ -37,6 +37,7 @@ private:
 
     void reconcile(const std::string& endOfLine);
     bool skipPlainDelimiter();
+    bool skipPlainLineEnd(const TextscanItem& next);
     void skipFiller(const TextscanItem& next, Place place);
     void skipSomeFiller(const TextscanItem& next, Place place);
     void skipComment(Place place);
