@@ -19,7 +19,11 @@ public:
     bool writeAscii(std::string_view text) override;
 
     // What `write` and `writeAscii` do, without a call through the stream.
-    void appendChars(std::u16string_view text) { text_.appendAll<char16_t>(std::span(text)); }
+    void appendChars(std::u16string_view text) {
+        // A separator of one character, which most formats print, takes no loop.
+        if (text.size() == 1) return text_.append(text.front());
+        text_.appendAll<char16_t>(std::span(text));
+    }
     void appendAscii(std::string_view text) { text_.appendAll<char16_t>(std::span(text)); }
 
     /// The text so far, until the next write.
