@@ -130,6 +130,16 @@ TEST_F(Printf, NumbersAreWhatTheCLibraryPrints) {
     }
 }
 
+TEST_F(Printf, WritesTheSameFieldsToTextAndFiles) {
+    // Text is written in place, and a file through its stream, wide fields in blocks.
+    const std::string format = "%-6d|%+08.2f|%#x|%05000.3e|%-4999g|%4100d|";
+    const std::string call = "'" + format + "', [-5 3.14159 255 1e5 -2.5 7]";
+    const std::string expected = utSprintf(format.c_str(), -5, 3.14159, 255, 1e5, -2.5, 7);
+    EXPECT_EQ(textOf("sprintf(" + call + ")"), expected);
+    run("f = fopen('fields.txt', 'w'); fprintf(f, " + call + "); fclose(f);");
+    EXPECT_EQ(readFile("fields.txt"), expected);
+}
+
 TEST_F(Printf, ChecksItsArguments) {
     expectCases({
         {"sprintf()", raises("KORVEX:minrhs")},

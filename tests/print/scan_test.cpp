@@ -31,6 +31,9 @@ TEST_F(Scan, ReadsNumbers) {
         {"sscanf('70000 4294967297 4294967297 -5', '%hd%d%ld%u')", "[4464; 1; 2^32 + 1; 2^32 - 5]"},
         {"sscanf('99999999999999999999 0.1', '%ld%hf')", "[2^63; double(single(0.1))]"},
         {"sscanf('+1e3 -Inf nan .5 1e999', '%g')", "[1000; -Inf; NaN; 0.5; Inf]"},
+        // Plain decimals are read by a shorter way, in runs and one at a time alike.
+        {"sscanf('-.5 1e-400 -1e400 5e-324 2.5e', '%f')", "[-0.5; 0; -Inf; 5e-324; 2.5]"},
+        {"sscanf('-.5,1e-400,-1e400,0x8,', '%f,')", "[-0.5; 0; -Inf; 0]"},
     });
 }
 

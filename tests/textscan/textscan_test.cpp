@@ -90,6 +90,12 @@ TEST_F(Textscan, ReadsCsv) {
         {"\"a\nb\",x\r\nc,y\r\n", "'%*q%q', 'delimiter', ','", "{{'x'; 'y'}}"},
         {"1,,3", "'%f%d%f', 'delimiter', ',', 'emptyvalue', -1", "{1, int32(-1), 3}"},
         {";;1;;,2", "'%f%f', 'delimiter', ';,', 'MultipleDelimsAsOne', true", "{1, 2}"},
+        {"1,,2,3\n", "'%f%f', 'delimiter', ',', 'MultipleDelimsAsOne', true", "{[1; 3], [2; NaN]}"},
+        {"1, 2 ,3\t,\t4,\n", "'%f%f', 'delimiter', ','", "{[1; 3], [2; 4]}"},
+        {"x1\nx2\n\nx3", "'x%f'", "{[1; 2; 3]}"},
+        {"x1\nxx2\n", "'x%f'", "{1}"},
+        {"1,2#c\n3,#d\n4", "'%f%f', 'delimiter', ',', 'commentstyle', '#'",
+         "{[1; 3; 4], [2; NaN]}"},
         {"1,2;3,4", "'%f%f', 'delimiter', ',', 'endofline', ';'", "{[1; 3], [2; 4]}"},
         {"h\r\n1,2\r\n#c\r\n3",
          R"('%f', 'delimiter', ',\n', 'HEADERLINES', 1, 'commentstyle', '#')", "{[1; 2; 3]}"},
@@ -220,6 +226,14 @@ TEST_F(Textscan, ReadsLargeFilesAndPipes) {
     writeFile("data.txt", data);
     run("c = textscan(fopen('data.txt'), '%f%q', 'delimiter', ',');");
     expectCases({{"{c{1}, sum(strcmp(c{2}, 'größe'))}", "{(1:40000)' * 10 + 5, 40000}"}});
+
+    // Words and numbers that the ends of the file's buffer cut anywhere.
+    data.clear();
+    for (int i = 1; i <= rows; ++i)
+        data += "größe-" + std::to_string(i % 7) + "," + std::to_string(i) + "\n";
+    writeFile("words.txt", data);
+    run("w = textscan(fopen('words.txt'), '%s%f', 'delimiter', ',');");
+    expectCases({{"{sum(strcmp(w{1}, 'größe-3')), w{2}}", "{5714, (1:40000)'}"}});
 
     // An empty format reads the data twice, and a pipe cannot go back.
     ASSERT_EQ(mkfifo("pipe", 0600), 0);

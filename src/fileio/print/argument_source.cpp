@@ -20,10 +20,12 @@ void printfArgumentSource::loadArgument(const kaArray* argument) {
     elementCount_ = argument ? kaGetNumberOfElements(argument) : 0;
     unreadChars_ = isChar_ = argument && kaIsChar(argument);
     startAt(0, 1);
+    doubles_ = nullptr;
     if (!argument) return;
 
     const ClassId id = kaGetClassID(argument);
     data_ = kaGetData(argument, id).data();
+    if (id == ClassId::Double) doubles_ = static_cast<const double*>(data_);
     readElement_ = visitElementType(id, []<class T>(T) { return &readAsDouble<T>; });
 }
 

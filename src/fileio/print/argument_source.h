@@ -76,11 +76,15 @@ protected:
 
 private:
     bool hasElement() const { return isLoaded() && elementIndex_ < elementCount_; }
-    double element() const { return readElement_(data_, elementIndex_); }
+    double element() const {
+        return doubles_ ? doubles_[elementIndex_] : readElement_(data_, elementIndex_);
+    }
     std::u16string_view takeCodes();
 
     const kaArray* argument_ = nullptr;
     const void* data_ = nullptr;
+    /// The same data, when it is double and so is read without a conversion.
+    const double* doubles_ = nullptr;
     double (*readElement_)(const void* data, std::size_t index) = nullptr;
     std::size_t elementCount_ = 0;
     std::size_t elementIndex_ = 0;

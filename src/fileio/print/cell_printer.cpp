@@ -45,9 +45,10 @@ IoStatus CellPrinter::printCell() {
 
 void CellPrinter::printPieces() {
     utLongjmpIfInterruptPending();
+    PrintOutput output(output_);
     for (const auto& piece : format_.pieces()) {
-        piece->printPiece(output_, source_);
-        if (iSuffix_ && piece->consumesArgument()) output_.writeAscii("i");
+        piece->printPiece(output, source_);
+        if (iSuffix_ && piece->consumesArgument()) output.writeAscii("i");
     }
 }
 

@@ -5,14 +5,9 @@
 
 namespace Vantrel::FileIO {
 
-inline void FieldWriter::checkStream() const {
-    if (output_.error() != IoStatus::Ok) throw PrintFailure{output_.error()};
-}
-
 inline void FieldWriter::write(std::string_view ascii) {
     if (ascii.empty()) return;
     output_.writeAscii(ascii);
-    checkStream();
 }
 
 void FieldWriter::writeBlocks(char fill, std::size_t count) {
@@ -30,7 +25,6 @@ void FieldWriter::writeText(std::u16string_view text, char fill) {
     const std::size_t room = roomBeside(text.size());
     if (!left_) writeFill(fill, room);
     output_.writeChars(text);
-    checkStream();
     if (left_) writeFill(fill, room);
 }
 

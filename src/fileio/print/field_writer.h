@@ -6,14 +6,13 @@
 
 #include "fileio/print/argument_source.h"
 #include "fileio/print/number_text.h"
-#include "fileio/stream/tcodn_stream.h"
+#include "fileio/print/print_output.h"
 
 namespace Vantrel::FileIO {
 
-/// Throws `PrintFailure` as soon as the stream has an error.
 class FieldWriter {
 public:
-    explicit FieldWriter(TcodnStream& output, std::size_t width = 0, bool left = false)
+    explicit FieldWriter(PrintOutput& output, std::size_t width = 0, bool left = false)
         : output_(output), width_(width), left_(left) {}
 
     /// Fills the rest of the field with `fill`, on whichever side.
@@ -30,9 +29,8 @@ private:
         if (count > 0) writeBlocks(fill, count);
     }
     void writeBlocks(char fill, std::size_t count);
-    void checkStream() const;
 
-    TcodnStream& output_;
+    PrintOutput& output_;
     std::size_t width_;
     bool left_;
 };

@@ -47,7 +47,7 @@ std::int64_t resolve(const FieldValue& field, const FieldValidator& validator,
 
 /// The width and precision of one use of a conversion. Arguments may make either negative.
 struct Field {
-    TcodnStream& output;
+    PrintOutput& output;
     std::size_t width;
     bool left;
     Precision precision;  ///< None when it was negative.
@@ -63,8 +63,8 @@ public:
     explicit foutFormatPieceForLiterals(std::u16string_view text) : text_(text) {}
 
     bool consumesArgument() const override { return false; }
-    void printPiece(TcodnStream& output, printfArgumentSource&) const override {
-        FieldWriter(output).writeText(text_);
+    void printPiece(PrintOutput& output, printfArgumentSource&) const override {
+        output.writeChars(text_);
     }
 
 private:
@@ -74,11 +74,24 @@ private:
 /// What all conversions share: their field, and the ways to show a value that is not their kind.
 class ConversionPiece : public foutFormatPiece {
 public:
-    explicit ConversionPiece(const foutPieceSpec& spec) : spec_(spec) {}
+    explicit ConversionPiece(const foutPieceSpec& spec)
+        : spec_(spec),
+          takesFieldArguments_(takesArgument(spec.width) || takesArgument(spec.precision)) {
+        if (spec.precision.kind == FieldKind::Fixed) fixedPrecision_ = spec.precision.value;
+    }
 
     bool consumesArgument() const final { return true; }
 
-    void printPiece(TcodnStream& output, printfArgumentSource& source) const final {
+    void printPiece(PrintOutput& output, printfArgumentSource& source) const final {
+        if (!takesFieldArguments_) {
+            if (spec_.position != 0) source.selectArgument(spec_.position);
+            return print({.output = output,
+                          .width = spec_.width.value,
+                          .left = spec_.flags.left,
+                          .precision = fixedPrecision_,
+                          .precisionMagnitude = spec_.precision.value},
+                         source);
+        }
         const std::int64_t width = resolve(spec_.width, widthValidator, source);
         const std::int64_t precision = resolve(spec_.precision, precisionValidator, source);
         if (spec_.position != 0) source.selectArgument(spec_.position);
@@ -132,6 +145,14 @@ protected:
     foutPieceSpec spec_;
 
 private:
+    static bool takesArgument(const FieldValue& field) {
+        return field.kind == FieldKind::NextArgument || field.kind == FieldKind::NumberedArgument;
+    }
+
+    /// Without '*', the field is the same every time: that of the format.
+    bool takesFieldArguments_;
+    Precision fixedPrecision_;
+
     void printNonFinite(const Field& field, double value) const {
         field.writer().writeNumber(
             std::isnan(value)

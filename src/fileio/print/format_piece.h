@@ -7,7 +7,7 @@
 
 #include "fileio/print/argument_source.h"
 #include "fileio/print/number_text.h"
-#include "fileio/stream/tcodn_stream.h"
+#include "fileio/print/print_output.h"
 
 namespace Vantrel::FileIO {
 
@@ -50,8 +50,8 @@ public:
     virtual ~foutFormatPiece() = default;
 
     virtual bool consumesArgument() const = 0;
-    /// Throws `PrintFailure` when a value is missing or unfit, or the stream fails.
-    virtual void printPiece(TcodnStream& output, printfArgumentSource& source) const = 0;
+    /// Throws `PrintFailure` when a value is missing or unfit, or the output fails.
+    virtual void printPiece(PrintOutput& output, printfArgumentSource& source) const = 0;
 };
 
 /// The text must outlive the piece.

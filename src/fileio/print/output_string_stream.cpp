@@ -3,13 +3,12 @@
 namespace Vantrel::FileIO {
 
 std::size_t outputStringStream::write(std::size_t count, const void* buffer, std::size_t elemSize) {
-    text_.appendAll<char16_t>(
-        std::span(static_cast<const char16_t*>(buffer), count * elemSize / sizeof(char16_t)));
+    appendChars({static_cast<const char16_t*>(buffer), count * elemSize / sizeof(char16_t)});
     return count;
 }
 
 bool outputStringStream::writeAscii(std::string_view text) {
-    text_.appendAll<char16_t>(std::span(text));
+    appendAscii(text);
     return true;
 }
 

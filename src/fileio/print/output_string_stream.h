@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "fileio/stream/output_buffer.h"
@@ -16,6 +17,14 @@ public:
 
     std::size_t write(std::size_t count, const void* buffer, std::size_t elemSize) override;
     bool writeAscii(std::string_view text) override;
+
+    // What `write` and `writeAscii` do, without a call through the stream.
+    void appendChars(std::u16string_view text) {
+        // A separator of one character, which most formats print, takes no loop.
+        if (text.size() == 1) return text_.append(text.front());
+        text_.appendAll<char16_t>(std::span(text));
+    }
+    void appendAscii(std::string_view text) { text_.appendAll<char16_t>(std::span(text)); }
 
     /// The text so far, until the next write.
     std::u16string_view text() const;

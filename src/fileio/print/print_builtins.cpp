@@ -41,7 +41,7 @@ std::u16string translatedFormat(const kaArray* format) {
 
 void makeSprintfResult(int nlhs, kaArray* plhs[], std::u16string_view format, Arguments values) {
     outputStringStream output;
-    const IoStatus status = printDriver(format, "KORVEX:sprintf:").run(output, values);
+    const IoStatus status = printDriver(format, "KORVEX:sprintf:").run(PrintOutput(output), values);
     plhs[0] = output.takeBuffer();
     if (nlhs > 1) plhs[1] = kaCreateString(ioErrorMessage(status));
 }
@@ -68,7 +68,8 @@ std::uint64_t vlAbsFile::fprintf(std::u16string format, Arguments values) {
     if (!output) return 0;
 
     const std::uint64_t before = output->bytesWritten();
-    const IoStatus status = printDriver(format, "KORVEX:fprintf:").run(*output, values);
+    const IoStatus status =
+        printDriver(format, "KORVEX:fprintf:").run(PrintOutput(*output), values);
     lastError_ = escapesValid ? status : IoStatus::InvalidFormat;
     // Last, so that lost data is what the last error tells of.
     flush();

@@ -2,7 +2,7 @@
 
 namespace Vantrel::FileIO {
 
-IoStatus printDriver::run(TcodnStream& output, Arguments values) const {
+IoStatus printDriver::run(PrintOutput output, Arguments values) const {
     try {
         return parser_.numberingMode() == NumberingMode::Numbered
                    ? printAll(output, printfNumberedArgumentSource(values))
@@ -12,7 +12,7 @@ IoStatus printDriver::run(TcodnStream& output, Arguments values) const {
     }
 }
 
-IoStatus printDriver::printAll(TcodnStream& output, printfArgumentSource&& source) const {
+IoStatus printDriver::printAll(PrintOutput& output, printfArgumentSource&& source) const {
     do {
         utLongjmpIfInterruptPending();
         for (const auto& piece : parser_.pieces()) piece->printPiece(output, source);

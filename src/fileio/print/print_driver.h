@@ -15,10 +15,10 @@ public:
 
     /// Prints the format again and again until the values, which are full and plain arrays, are
     /// used up. Returns what ended the output early, or `Ok`.
-    IoStatus run(TcodnStream& output, Arguments values) const;
+    IoStatus run(PrintOutput output, Arguments values) const;
 
 private:
-    IoStatus printAll(TcodnStream& output, printfArgumentSource&& source) const;
+    IoStatus printAll(PrintOutput& output, printfArgumentSource&& source) const;
 
     PrintFormatParser parser_;
 };

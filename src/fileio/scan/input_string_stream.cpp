@@ -1,12 +1,14 @@
 #include "fileio/scan/input_string_stream.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <utility>
 
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include "korvex/ascii.h"
 #include "korvex/unicode.h"
 
 #include "fileio/stream/output_buffer.h"
@@ -19,6 +21,18 @@ constexpr std::size_t maxBytesPerUnit = 3;
 /// The control characters in question are few, so most bytes need no look-up.
 bool isSpaceByte(char byte) {
     return byte == ' ' || (byte > 0 && byte < ' ' && vlu_isspace(static_cast<char32_t>(byte)));
+}
+
+/// What `ut_strtod` gives, with the plain decimal numbers that most texts hold read in place: for
+/// them it does just this.
+inline ParsedNumber parseDouble(std::string_view field) {
+    const std::size_t sign = field.starts_with('-');
+    if (field.size() > sign && (isAsciiDigit(field[sign]) || field[sign] == '.')) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (error == std::errc{}) return {value, static_cast<std::size_t>(end - field.data())};
+    }
+    return ut_strtod(field);
 }
 
 }  // namespace
@@ -59,7 +73,7 @@ std::optional<T> inputStringStream::scanInteger(const ScanItem& item, int base,
 }
 
 std::optional<double> inputStringStream::scanFloat(const ScanItem& item) {
-    const auto [value, length] = ut_strtod(nextField(item));
+    const auto [value, length] = parseDouble(nextField(item));
     return accept(value, length);
 }
 
@@ -68,7 +82,7 @@ std::size_t inputStringStream::scanFloats(const ScanItem& item, OutputBuffer& ou
                                           std::size_t most) {
     std::size_t done = 0;
     for (; done < most; ++done) {
-        const auto [value, length] = ut_strtod(nextField(item));
+        const auto [value, length] = parseDouble(nextField(item));
         if (!accept(value, length)) break;
         out.append(value);
     }

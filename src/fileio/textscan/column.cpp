@@ -19,6 +19,11 @@ T convertNumber(const ScannedNumber& number) {
     return convertElement<T>(number.value);
 }
 
+template <Element T>
+void storeAs(std::byte* real, std::size_t row, const ScannedNumber& number) {
+    reinterpret_cast<T*>(real)[row] = convertNumber<T>(number);
+}
+
 /// Sets the columns side by side. What a shorter one lacks is the empty value, blanks, or unset.
 ArrayPtr joinColumns(std::span<TextscanColumn> group, double emptyValue) {
     if (group.size() == 1) return group[0].take();
@@ -54,7 +59,11 @@ ArrayPtr joinColumns(std::span<TextscanColumn> group, double emptyValue) {
 TextscanColumn::TextscanColumn(const TextscanItem& item)
     : class_(item.resultClass),
       values_(item.isString() ? kaCreateCellMatrix(0, 1) : kaCreateNumericMatrix(0, 1, class_)),
-      width_(item.width) {}
+      width_(item.width) {
+    if (!item.isString()) {
+        storeReal_ = visitElementType(class_, []<class T>(T) { return &storeAs<T>; });
+    }
+}
 
 /// New room is zeroed and so takes memory at once; hence the small steps.
 void TextscanColumn::grow() {
@@ -66,6 +75,7 @@ void TextscanColumn::grow() {
 
 void TextscanColumn::addNumber(const ScannedNumber& real, const ScannedNumber* imaginary) {
     if (rows_ == capacity_) grow();
+    if (!imaginary) return storeReal_(real_, rows_++, real);
     visitElementType(class_, [&]<class T>(T) {
         reinterpret_cast<T*>(real_)[rows_] = convertNumber<T>(real);
         if (!imaginary) return;

@@ -38,6 +38,8 @@ private:
     std::size_t capacity_ = 0;
     ArrayPtr values_;
     std::byte* real_ = nullptr;
+    /// Stores a real value in the column's class, chosen once rather than for every value.
+    void (*storeReal_)(std::byte* real, std::size_t row, const ScannedNumber& number) = nullptr;
     kaStringFactory strings_;
 
     /// For %c: rows of `width_` units, one after another.

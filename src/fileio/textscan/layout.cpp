@@ -63,7 +63,8 @@ void TextLayout::reconcile(const std::string& endOfLine) {
     if (!delimiters_.empty() && !whiteSpace_.empty()) indentation_ = blanks - delimiters_;
 
     const std::string_view comment = options_.commentStart;
-    fillerStarts_ = filler_ + rowFiller_ + CharSet(comment.substr(0, firstCharOf(comment).size));
+    fillerStarts_ = filler_ + CharSet(comment.substr(0, firstCharOf(comment).size));
+    rowFillerStarts_ = fillerStarts_ + rowFiller_;
 
     separators_ = delimiters_ + lineEnds_;
     if (!delimiters_.empty()) {
@@ -81,7 +82,7 @@ void TextLayout::skipHeaderLines() {
 }
 
 void TextLayout::skipToRow(const TextscanItem& next) {
-    skipFiller(next, Place::RowStart);
+    if (!skipPlainLineEnd(next)) skipFiller(next, Place::RowStart);
     while (indentation_.contains(source_.charAt(0))) source_.skip(1);
     if (options_.multipleDelimitersAsOne) consumeDelimiters();
 }
@@ -93,14 +94,51 @@ bool TextLayout::skipToField(const TextscanItem& next) {
         }
         return false;
     }
+    if (skipPlainDelimiter()) return false;
     skipFiller(next, Place::InLine);
     const bool newLine = consumeDelimiters();
     skipFiller(next, newLine ? Place::LineStart : Place::InLine);
     return newLine;
 }
 
+/// What the steps of `skipToField` come to where the bytes in memory show ASCII that begins no
+/// filler, at most one delimiter that is no line end, and no filler after it. False where they
+/// don't, and nothing was skipped.
+inline bool TextLayout::skipPlainDelimiter() {
+    const std::string_view bytes = source_.buffered();
+    if (bytes.size() < 2) return false;
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (first >= 0x80 || fillerStarts_.contains(first)) return false;
+    if (!delimiters_.contains(first)) return true;
+
+    const auto second = static_cast<unsigned char>(bytes[1]);
+    if (lineEnds_.contains(first) || second >= 0x80 || fillerStarts_.contains(second) ||
+        (options_.multipleDelimitersAsOne && delimiters_.contains(second))) {
+        return false;
+    }
+    source_.skip(1);
+    return true;
+}
+
+/// What `skipFiller` comes to at the start of a row where the bytes in memory show one ASCII line
+/// end that begins no filler, and then ASCII that begins none. False where they don't, and
+/// nothing was skipped.
+inline bool TextLayout::skipPlainLineEnd(const TextscanItem& next) {
+    const std::string_view bytes = source_.buffered();
+    if (bytes.size() < 2 || next.kind == TextscanItem::Kind::Literal) return false;
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const auto second = static_cast<unsigned char>(bytes[1]);
+    if (first >= 0x80 || !rowFiller_.contains(first) || fillerStarts_.contains(first) ||
+        second >= 0x80 || rowFillerStarts_.contains(second)) {
+        return false;
+    }
+    source_.skip(1);
+    return true;
+}
+
 inline void TextLayout::skipFiller(const TextscanItem& next, Place place) {
-    if (fillerStarts_.contains(source_.charAt(0))) skipSomeFiller(next, place);
+    const CharSet& starts = place == Place::RowStart ? rowFillerStarts_ : fillerStarts_;
+    if (starts.contains(source_.charAt(0))) skipSomeFiller(next, place);
 }
 
 void TextLayout::skipSomeFiller(const TextscanItem& next, Place place) {

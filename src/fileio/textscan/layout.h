@@ -36,6 +36,8 @@ private:
     enum class Place { InLine, LineStart, RowStart };
 
     void reconcile(const std::string& endOfLine);
+    bool skipPlainDelimiter();
+    bool skipPlainLineEnd(const TextscanItem& next);
     void skipFiller(const TextscanItem& next, Place place);
     void skipSomeFiller(const TextscanItem& next, Place place);
     void skipComment(Place place);
@@ -58,8 +60,10 @@ private:
     /// indentation.
     CharSet rowFiller_;
     CharSet indentation_;
-    /// Any other character begins no filler and no comment, which is the common case.
+    /// Any other character begins no filler and no comment, which is the common case; at the
+    /// start of a row, neither does one that is not in `rowFillerStarts_`.
     CharSet fillerStarts_;
+    CharSet rowFillerStarts_;
     bool hasCrLf_ = false;
 };
 

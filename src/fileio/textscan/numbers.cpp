@@ -1,5 +1,6 @@
 #include "fileio/textscan/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -26,10 +27,16 @@ struct Digits {
 
     /// Adds those from `offset` up to `limit` at most, and returns where they end.
     std::size_t scan(TextscanStream& source, std::size_t offset, std::size_t limit) {
-        for (; offset < limit; ++offset, ++count) {
-            const auto digit = static_cast<unsigned>(source.byteAt(offset) - '0');
-            if (digit > 9) break;
-            value = 10 * value + digit;
+        while (offset < limit) {
+            // The bytes in memory first; past them, one look further decides whether to go on.
+            const std::string_view bytes = source.buffered();
+            for (const std::size_t end = std::min(limit, bytes.size()); offset < end;
+                 ++offset, ++count) {
+                const auto digit = static_cast<unsigned char>(bytes[offset]) - unsigned{'0'};
+                if (digit > 9) return offset;
+                value = 10 * value + digit;
+            }
+            if (offset < limit && source.byteAt(offset) == TextscanStream::endOfData) break;
         }
         return offset;
     }

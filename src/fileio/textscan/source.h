@@ -43,6 +43,9 @@ public:
 
     /// Bytes that have been looked at. The view lasts until the next look ahead.
     std::string_view peekChars(std::size_t size) const { return {next_, size}; }
+    /// The bytes in memory from the present place on, which may be fewer than the data has: past
+    /// them, `byteAt` and `charAt` look further. The view lasts until the next look ahead.
+    std::string_view buffered() const { return {next_, end_}; }
     /// Looks at up to `size` bytes after a `mark`, without waiting for a pipe to deliver more.
     std::string_view peekAvailable(std::size_t size);
     void skip(std::size_t size) { next_ += size; }

@@ -70,10 +70,22 @@ private:
 template <class Predicate>
 Textscan::Extent Textscan::measure(std::size_t width, Predicate accepts) {
     Extent extent;
-    for (; extent.characters < width; ++extent.characters) {
+    while (extent.characters < width) {
+        // ASCII in memory is looked at byte by byte; anything else, or the end of what is in
+        // memory, a character at a time.
+        const std::string_view bytes = source_.buffered();
+        while (extent.characters < width && extent.bytes < bytes.size()) {
+            const auto byte = static_cast<unsigned char>(bytes[extent.bytes]);
+            if (byte >= 0x80) break;
+            if (!accepts(Utf8Char{byte, 1})) return extent;
+            ++extent.bytes;
+            ++extent.characters;
+        }
+        if (extent.characters == width) break;
         const Utf8Char c = source_.charAt(extent.bytes);
         if (!c || !accepts(c)) break;
         extent.bytes += c.size;
+        ++extent.characters;
     }
     return extent;
 }

@@ -1,0 +1,40 @@
+// Where the pieces of a format write.
+#pragma once
+
+#include <string_view>
+
+#include "fileio/print/argument_source.h"
+#include "fileio/print/output_string_stream.h"
+#include "fileio/stream/tcodn_stream.h"
+
+namespace Vantrel::FileIO {
+
+/// A stream, or the text of a string stream, which takes characters as they are and never fails:
+/// that one is written without a call through the stream for every field.
+class PrintOutput {
+public:
+    explicit PrintOutput(TcodnStream& stream) : stream_(stream) {}
+    explicit PrintOutput(outputStringStream& text) : stream_(text), text_(&text) {}
+
+    /// These throw `PrintFailure` as soon as the stream has an error.
+    void writeAscii(std::string_view ascii) {
+        if (text_) return text_->appendAscii(ascii);
+        stream_.writeAscii(ascii);
+        checkStream();
+    }
+    void writeChars(std::u16string_view chars) {
+        if (text_) return text_->appendChars(chars);
+        stream_.writeChars(chars);
+        checkStream();
+    }
+
+private:
+    void checkStream() const {
+        if (stream_.error() != IoStatus::Ok) throw PrintFailure{stream_.error()};
+    }
+
+    TcodnStream& stream_;
+    outputStringStream* text_ = nullptr;
+};
+
+}  // namespace Vantrel::FileIO
