@@ -52,7 +52,13 @@ Fit COSDataType::fit(const kaArray* value) const {
             return exactIf(kaGetClassID(value) == classId_);
         case Kind::Object: {
             const COSObject* object = omGetObject(value);
-            return exactIf(object && object->getClass().name() == className_);
+            if (!object) return Fit::None;
+            const COSClass* cls = &object->getClass();
+            if (cls == fittingClass_ && fittingEpoch_ == COSClass::epoch()) return Fit::Exact;
+            if (cls->name() != className_) return Fit::None;
+            fittingClass_ = cls;
+            fittingEpoch_ = COSClass::epoch();
+            return Fit::Exact;
         }
     }
     return Fit::Exact;

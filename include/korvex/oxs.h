@@ -74,6 +74,10 @@ private:
     ClassId classId_;
     Kind kind_;
     bool isScalar_;
+    /// The class of the last object that fitted, while no class has been destroyed since, so that
+    /// its address cannot have been taken by another.
+    mutable const COSClass* fittingClass_ = nullptr;
+    mutable std::uint64_t fittingEpoch_ = 0;
 };
 
 // ---- Properties ---------------------------------------------------------------------------------
@@ -247,6 +251,10 @@ public:
     static void removeGlobalClass(std::string_view name) noexcept;
 
     COSClass(std::string name, std::unique_ptr<COSClassInfo> info);
+    ~COSClass();
+
+    /// Counts the classes destroyed, from 1.
+    static std::uint64_t epoch() noexcept;
 
     /// The full name.
     const std::string& name() const noexcept { return name_; }
