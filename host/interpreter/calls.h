@@ -17,6 +17,9 @@ struct Outputs {
     kaArray** arrays;
 };
 
+/// The builtin's handler in a frame of its own, with its outputs checked.
+void callBuiltin(const dispatcher::Function& builtin, Inputs inputs, Outputs outputs);
+
 /// `home` is the run that a nested function is looked for from.
 void callFunction(dispatcher::FunctionPtr function, RunId home, Inputs inputs, Outputs outputs);
 

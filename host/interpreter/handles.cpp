@@ -1,5 +1,7 @@
 #include "interpreter/handles.h"
 
+#include <algorithm>
+
 #include "interpreter/calls.h"
 #include "interpreter/evaluator.h"
 #include "ka/gateway.h"
@@ -24,6 +26,11 @@ public:
 
     void invoke(int nlhs, kaArray* plhs[], int nrhs, const kaArray* prhs[]) const override {
         callByName(callee_, home_, {prhs, static_cast<std::size_t>(nrhs)}, {nlhs, plhs});
+    }
+
+    /// Null unless the name is known to mean a builtin for such a call.
+    const dispatcher::Function* knownBuiltin(Inputs inputs, int nlhs) const {
+        return callee_.knownBuiltin(inputs, nlhs);
     }
 
     std::string text() const override { return callee_.name(); }
@@ -163,6 +170,27 @@ ArrayPtr assembleHandle(const HandleParts& parts) {
 }
 
 }  // namespace korvex::interpreter
+
+inRepeatedCall::inRepeatedCall(const kaArray* handle)
+    : function_(kaGetFunctionHandle(handle)),
+      named_(dynamic_cast<const korvex::interpreter::NamedHandle*>(&function_)) {}
+
+void inRepeatedCall::operator()(int nlhs, kaArray* plhs[],
+                                std::span<const kaArray*> arguments) const {
+    using namespace korvex::interpreter;
+    if (const auto* named = static_cast<const NamedHandle*>(named_)) {
+        if (const auto* builtin = named->knownBuiltin(arguments, nlhs)) {
+            return callBuiltin(*builtin, arguments, {nlhs, plhs});
+        }
+    }
+    plhs[0] = nullptr;
+    if (nlhs > 1) std::fill_n(plhs, nlhs, nullptr);
+    try {
+        function_.invoke(nlhs, plhs, static_cast<int>(arguments.size()), arguments.data());
+    } catch (...) {
+        korvex::ka::rethrowAsEnvelope();
+    }
+}
 
 kaArray* inAnonymousFunction(std::string_view text) {
     using namespace korvex::interpreter;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ka/gateway.h"
+#include "oxs/object_access.h"
 
 namespace korvex::oxs {
 namespace {
@@ -57,7 +58,7 @@ const COSMethodInfo& choose(const COSClass& cls, COSMethods methods, int nlhs,
 
 bool receivesCall(const COSClass& cls, COSMethods methods, InputSlots arguments) {
     if (methods.empty() || arguments.empty()) return false;
-    const ::oxs::COSObject* first = omGetObject(arguments[0]);
+    const ::oxs::COSObject* first = objectIn(arguments[0]);
     if (first && &first->getClass() == &cls) return true;
     const COSMethodInfo* method = bestFit(methods, arguments);
     return method && !method->isFirstArgDispatch();

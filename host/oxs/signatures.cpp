@@ -4,6 +4,8 @@
 
 #include "korvex/oxs.h"
 
+#include "oxs/object_access.h"
+
 namespace oxs {
 namespace {
 
@@ -49,9 +51,9 @@ Fit COSDataType::fit(const kaArray* value) const {
             return exactIf(kaIsCharVector(value) || (kaIsChar(value) && kaIsEmpty(value)));
         case Kind::BuiltIn:
             if (isScalar_) return fitAsScalar(value, classId_);
-            return exactIf(kaGetClassID(value) == classId_);
+            return exactIf(value->id == classId_);
         case Kind::Object: {
-            const COSObject* object = omGetObject(value);
+            const COSObject* object = korvex::oxs::objectIn(value);
             if (!object) return Fit::None;
             const COSClass* cls = &object->getClass();
             if (cls == fittingClass_ && fittingEpoch_ == COSClass::epoch()) return Fit::Exact;
