@@ -96,7 +96,8 @@ COSMethodSignature& COSMethodSignature::moreOutputs() {
     return *this;
 }
 
-Fit COSMethodSignature::fit(InputSlots inputs) const {
+// Every method call asks this of each candidate, so the fit of each input is taken in line.
+[[gnu::flatten]] Fit COSMethodSignature::fit(InputSlots inputs) const {
     if (inputs.size() < minInputs() || inputs.size() > maxInputs()) return Fit::None;
     Fit worst = Fit::Exact;
     const std::size_t declared = std::min(inputs.size(), inputs_.size());

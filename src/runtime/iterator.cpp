@@ -112,7 +112,12 @@ void IteratorClass::run(int nlhs, std::span<kaArray*> outputs) {
     for (std::size_t index = 0; index < count; ++index) {
         utLongjmpIfInterruptPending();
         elementArguments(index, arguments);
-        invoke(function, index, arguments, nlhs, results.data());
+        if (errorHandler_) {
+            invokeTrapping(function, index, arguments, nlhs, results.data());
+        } else {
+            // An error that nothing here catches is cleaned up after by whoever does.
+            function(nlhs, results.data(), arguments);
+        }
 
         if (!results[0]) {
             if (!uniformOutput_ || first) continue;
@@ -144,16 +149,12 @@ void IteratorClass::run(int nlhs, std::span<kaArray*> outputs) {
     }
 }
 
-void IteratorClass::invoke(const inRepeatedCall& function, std::size_t index, Arguments arguments,
-                           int nlhs, kaArray* results[]) const {
-    const auto callFunction = [&] { function(nlhs, results, arguments); };
-    // An error that nothing here catches is cleaned up after by whoever does.
-    if (!errorHandler_) return callFunction();
-
+void IteratorClass::invokeTrapping(const inRepeatedCall& function, std::size_t index,
+                                   Arguments arguments, int nlhs, kaArray* results[]) const {
     const Vantrel::System::MacroCleanup cleanup;
     try {
         const ErrorModeScope trapping(ErrorMode::Trapped);
-        return callFunction();
+        return function(nlhs, results, arguments);
     } catch (const Vantrel::KException::KExceptionEnvelope&) {
         cleanup.RestoreSignals();
         cleanup.RestoreWM();

@@ -47,8 +47,9 @@ private:
     bool parseOption(std::size_t position);
 
     void run(int nlhs, std::span<kaArray*> outputs);
-    void invoke(const inRepeatedCall& function, std::size_t index, Arguments arguments, int nlhs,
-                kaArray* results[]) const;
+    /// Calls the function, and the error handler in its place when it fails.
+    void invokeTrapping(const inRepeatedCall& function, std::size_t index, Arguments arguments,
+                        int nlhs, kaArray* results[]) const;
     void callErrorHandler(std::size_t index, Arguments arguments, int nlhs,
                           kaArray* results[]) const;
 
