@@ -105,4 +105,11 @@ COSMethodSignature& COSMethodSignature::moreOutputs() {
     return worst;
 }
 
+bool COSMethodSignature::fitsByClass(std::size_t count) const {
+    const std::size_t declared = std::min(count, inputs_.size());
+    return std::ranges::all_of(inputs_.begin(),
+                               inputs_.begin() + static_cast<std::ptrdiff_t>(declared),
+                               &COSDataType::fitsByClass);
+}
+
 }  // namespace oxs

@@ -65,6 +65,10 @@ public:
 
     const std::string& name() const noexcept { return name_; }
     Fit fit(const kaArray* value) const;
+    /// Whether the fit depends on nothing but the value's class, and for an object on its class.
+    bool fitsByClass() const noexcept {
+        return kind_ != Kind::String && !(kind_ == Kind::BuiltIn && isScalar_);
+    }
 
 private:
     enum class Kind { Any, String, BuiltIn, Object };
@@ -180,6 +184,8 @@ public:
     std::size_t maxOutputs() const noexcept { return moreOutputs_ ? SIZE_MAX : outputs_.size(); }
     /// The worst fit of any input; `None` also for too few or too many.
     COSDataType::Fit fit(InputSlots inputs) const;
+    /// Whether the fit of `count` inputs depends on nothing but their classes.
+    bool fitsByClass(std::size_t count) const;
 
 private:
     std::vector<COSDataType> inputs_;

@@ -137,6 +137,10 @@ TEST_F(MapTest, ChecksHandMadeIndexing) {
          raises(mapId("Subsref:LimitedIndexing"))},
         {"subsref(m, struct('type', '(]', 'subs', {{'a'}}))",
          raises(mapId("Subsref:LimitedIndexing"))},
+        // A method chosen once for some classes of arguments is not taken for others.
+        {"subsref(m, struct('type', '()', 'subs', {{'a'}})); subsref(m, 5)",
+         raises("KORVEX:class:noMatchingSignature")},
+        {"subsref(m, struct('type', '()', 'subs', {{'a'}}), 5)", raises("KORVEX:maxrhs")},
         {"subsref(m, struct('type', {}, 'subs', {}))", raises(mapId("Subsref:NotACharacter"))},
         {"subsref(m, struct('type', 1, 'subs', 'a'))", raises(mapId("Subsref:NotACharacter"))},
         {"subsref(m, struct('type', '()'))", raises(mapId("Subsref:NoSubsField"))},
