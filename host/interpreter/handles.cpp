@@ -1,7 +1,5 @@
 #include "interpreter/handles.h"
 
-#include <algorithm>
-
 #include "interpreter/calls.h"
 #include "interpreter/evaluator.h"
 #include "ka/gateway.h"
@@ -172,8 +170,8 @@ ArrayPtr assembleHandle(const HandleParts& parts) {
 }  // namespace korvex::interpreter
 
 inRepeatedCall::inRepeatedCall(const kaArray* handle)
-    : function_(kaGetFunctionHandle(handle)),
-      named_(dynamic_cast<const korvex::interpreter::NamedHandle*>(&function_)) {}
+    : handle_(handle),
+      named_(dynamic_cast<const korvex::interpreter::NamedHandle*>(&kaGetFunctionHandle(handle))) {}
 
 void inRepeatedCall::operator()(int nlhs, kaArray* plhs[],
                                 std::span<const kaArray*> arguments) const {
@@ -183,13 +181,8 @@ void inRepeatedCall::operator()(int nlhs, kaArray* plhs[],
             return callBuiltin(*builtin, arguments, {nlhs, plhs});
         }
     }
-    plhs[0] = nullptr;
-    if (nlhs > 1) std::fill_n(plhs, nlhs, nullptr);
-    try {
-        function_.invoke(nlhs, plhs, static_cast<int>(arguments.size()), arguments.data());
-    } catch (...) {
-        korvex::ka::rethrowAsEnvelope();
-    }
+    kaInvokeFunctionHandle(handle_, nlhs, plhs, static_cast<int>(arguments.size()),
+                           arguments.data());
 }
 
 kaArray* inAnonymousFunction(std::string_view text) {

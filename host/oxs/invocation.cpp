@@ -72,7 +72,7 @@ public:
             return nullptr;
         }
         for (std::size_t i = 0; i < arguments.size(); ++i) {
-            if (!(ArgumentClass(arguments[i]) == choice.classes[i])) return nullptr;
+            if (ArgumentClass(arguments[i]) != choice.classes[i]) return nullptr;
         }
         return choice.method;
     }

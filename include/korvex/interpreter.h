@@ -99,7 +99,7 @@ public:
     void operator()(int nlhs, kaArray* plhs[], std::span<const kaArray*> arguments) const;
 
 private:
-    const kaFunctionHandle& function_;
+    const kaArray* handle_;
     const void* named_;  ///< The handle's record when it names a function.
 };
 
