@@ -25,23 +25,6 @@ bool endsWith(const Node& names, std::string_view name) {
                      name.c_str(), kaGetClassName(inputs[0]).c_str());
 }
 
-[[noreturn]] void failUnsetOutput(const Function& function, std::size_t index) {
-    kaErrMsgIdAndTxt("KORVEX:unassignedOutputs", "Output %zu was not set in the call of '%s'.",
-                     index + 1, function.name.c_str());
-}
-
-void callBuiltin(const Function& builtin, Inputs inputs, Outputs outputs) {
-    checkStackRoom();
-    const auto count = static_cast<std::size_t>(outputs.count);
-    ka::callWithTemporaries({outputs.arrays, std::max<std::size_t>(count, 1)}, [&] {
-        builtin.handler(outputs.count, outputs.arrays, static_cast<int>(inputs.size()),
-                        inputs.data());
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!outputs.arrays[i]) failUnsetOutput(builtin, i);
-        }
-    });
-}
-
 /// The workspace of the function that a nested one is defined in.
 inWorkspace& parentWorkspace(const dispatcher::Context& nested, RunId home) {
     const Node* parent = nested.parent();
@@ -118,6 +101,11 @@ void callKFunction(const Function& function, RunId home, Inputs inputs, Outputs 
 }
 
 }  // namespace
+
+void failUnsetOutput(const Function& function, std::size_t index) {
+    kaErrMsgIdAndTxt("KORVEX:unassignedOutputs", "Output %zu was not set in the call of '%s'.",
+                     index + 1, function.name.c_str());
+}
 
 void callFunction(dispatcher::FunctionPtr function, RunId home, Inputs inputs, Outputs outputs) {
     if (function->handler) return callBuiltin(*function, inputs, outputs);

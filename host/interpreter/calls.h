@@ -1,10 +1,12 @@
 // Calling functions of every kind, and running code.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
 #include "interpreter/frame.h"
+#include "ka/gateway.h"
 
 namespace korvex::interpreter {
 
@@ -16,6 +18,21 @@ struct Outputs {
     int count;
     kaArray** arrays;
 };
+
+[[noreturn]] void failUnsetOutput(const dispatcher::Function& function, std::size_t index);
+
+/// The builtin's handler in a frame of its own, with its outputs checked.
+inline void callBuiltin(const dispatcher::Function& builtin, Inputs inputs, Outputs outputs) {
+    checkStackRoom();
+    const auto count = static_cast<std::size_t>(outputs.count);
+    ka::callWithTemporaries({outputs.arrays, std::max<std::size_t>(count, 1)}, [&] {
+        builtin.handler(outputs.count, outputs.arrays, static_cast<int>(inputs.size()),
+                        inputs.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!outputs.arrays[i]) failUnsetOutput(builtin, i);
+        }
+    });
+}
 
 /// `home` is the run that a nested function is looked for from.
 void callFunction(dispatcher::FunctionPtr function, RunId home, Inputs inputs, Outputs outputs);

@@ -26,6 +26,11 @@ public:
         callByName(callee_, home_, {prhs, static_cast<std::size_t>(nrhs)}, {nlhs, plhs});
     }
 
+    /// Null unless the name is known to mean a builtin for such a call.
+    const dispatcher::Function* knownBuiltin(Inputs inputs, int nlhs) const {
+        return callee_.knownBuiltin(inputs, nlhs);
+    }
+
     std::string text() const override { return callee_.name(); }
     kaArray* describe() const override { return description(text(), type(), file()).release(); }
 
@@ -163,6 +168,22 @@ ArrayPtr assembleHandle(const HandleParts& parts) {
 }
 
 }  // namespace korvex::interpreter
+
+inRepeatedCall::inRepeatedCall(const kaArray* handle)
+    : handle_(handle),
+      named_(dynamic_cast<const korvex::interpreter::NamedHandle*>(&kaGetFunctionHandle(handle))) {}
+
+void inRepeatedCall::operator()(int nlhs, kaArray* plhs[],
+                                std::span<const kaArray*> arguments) const {
+    using namespace korvex::interpreter;
+    if (const auto* named = static_cast<const NamedHandle*>(named_)) {
+        if (const auto* builtin = named->knownBuiltin(arguments, nlhs)) {
+            return callBuiltin(*builtin, arguments, {nlhs, plhs});
+        }
+    }
+    kaInvokeFunctionHandle(handle_, nlhs, plhs, static_cast<int>(arguments.size()),
+                           arguments.data());
+}
 
 kaArray* inAnonymousFunction(std::string_view text) {
     using namespace korvex::interpreter;

@@ -6,6 +6,7 @@
 namespace oxs {
 namespace {
 
+std::uint64_t destroyedClasses = 1;
 COSPackage::Classes globalClasses;
 std::map<std::string, COSPackage, std::less<>> packages;
 
@@ -50,6 +51,14 @@ void COSClass::removeGlobalClass(std::string_view name) noexcept {
 COSClass::COSClass(std::string name, std::unique_ptr<COSClassInfo> info)
     : name_(std::move(name)), info_(std::move(info)) {
     info_->registerMembers(*this);
+}
+
+COSClass::~COSClass() {
+    ++destroyedClasses;
+}
+
+std::uint64_t COSClass::epoch() noexcept {
+    return destroyedClasses;
 }
 
 void COSClass::addProperty(COSPropT property) {

@@ -1,8 +1,13 @@
 #include "oxs/invocation.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+
+#include <boost/container/static_vector.hpp>
 
 #include "ka/gateway.h"
+#include "oxs/object_access.h"
 
 namespace korvex::oxs {
 namespace {
@@ -43,10 +48,74 @@ const COSMethodInfo* bestFit(COSMethods methods, InputSlots arguments) {
                      given.c_str());
 }
 
+/// What a fit by class depends on, for one argument.
+struct ArgumentClass {
+    ClassId id;
+    const COSClass* objectClass;  ///< Of an object of the class system.
+
+    explicit ArgumentClass(const kaArray* argument) : id(argument->id) {
+        const ::oxs::COSObject* object = objectIn(argument);
+        objectClass = object ? &object->getClass() : nullptr;
+    }
+    bool operator==(const ArgumentClass&) const = default;
+};
+
+/// The method last chosen from a class's methods of one name, for arguments of the same classes,
+/// when the fit of every candidate depends on nothing else. A choice holds while no class has been
+/// destroyed: the methods and the classes compared live as long as their classes do.
+class Choices {
+public:
+    const COSMethodInfo* find(COSMethods methods, InputSlots arguments) const {
+        const Choice& choice = choices_[slotOf(methods)];
+        if (choice.methods != methods.data() || choice.methodCount != methods.size() ||
+            choice.classes.size() != arguments.size() || choice.epoch != COSClass::epoch()) {
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            if (ArgumentClass(arguments[i]) != choice.classes[i]) return nullptr;
+        }
+        return choice.method;
+    }
+
+    void remember(COSMethods methods, InputSlots arguments, const COSMethodInfo& method) {
+        const bool byClass = std::ranges::all_of(methods, [&](const auto& candidate) {
+            return candidate->getSignature().fitsByClass(arguments.size());
+        });
+        if (!byClass || arguments.size() > maxArguments) return;
+        Choice& choice = choices_[slotOf(methods)];
+        choice = {methods.data(), methods.size(), COSClass::epoch(), {}, &method};
+        for (const kaArray* argument : arguments) choice.classes.emplace_back(argument);
+    }
+
+private:
+    static constexpr std::size_t maxArguments = 4;
+
+    struct Choice {
+        const std::unique_ptr<COSMethodInfo>* methods = nullptr;
+        std::size_t methodCount = 0;
+        std::uint64_t epoch = 0;
+        boost::container::static_vector<ArgumentClass, maxArguments> classes;
+        const COSMethodInfo* method = nullptr;
+    };
+
+    std::size_t slotOf(COSMethods methods) const {
+        return std::hash<const void*>()(methods.data()) / sizeof(methods[0]) % choices_.size();
+    }
+
+    std::array<Choice, 16> choices_;
+};
+
+/// The class system runs on the interpreter's thread only.
+Choices choices;
+
 const COSMethodInfo& choose(const COSClass& cls, COSMethods methods, int nlhs,
                             InputSlots arguments) {
-    const COSMethodInfo* method = bestFit(methods, arguments);
-    if (!method) raiseNoFit(cls, methods, arguments);
+    const COSMethodInfo* method = choices.find(methods, arguments);
+    if (!method) {
+        method = bestFit(methods, arguments);
+        if (!method) raiseNoFit(cls, methods, arguments);
+        choices.remember(methods, arguments, *method);
+    }
     if (std::cmp_greater(nlhs, method->getSignature().maxOutputs())) {
         kaErrMsg(HostMessage::TooManyOutputs);
     }
@@ -57,7 +126,7 @@ const COSMethodInfo& choose(const COSClass& cls, COSMethods methods, int nlhs,
 
 bool receivesCall(const COSClass& cls, COSMethods methods, InputSlots arguments) {
     if (methods.empty() || arguments.empty()) return false;
-    const ::oxs::COSObject* first = omGetObject(arguments[0]);
+    const ::oxs::COSObject* first = objectIn(arguments[0]);
     if (first && &first->getClass() == &cls) return true;
     const COSMethodInfo* method = bestFit(methods, arguments);
     return method && !method->isFirstArgDispatch();

@@ -5,6 +5,7 @@
 #include "korvex/oxs.h"
 
 #include "oxs/invocation.h"
+#include "oxs/object_access.h"
 
 using oxs::COSClass;
 using oxs::COSObject;
@@ -72,9 +73,7 @@ void COSObject::display(const kaArray* self) const {
 }
 
 const COSObject* omGetObject(const kaArray* array) noexcept {
-    if (!kaIsObject(array)) return nullptr;
-    const kaObject& object = kaGetObject(array);
-    return typeid(object) == typeid(COSObject) ? static_cast<const COSObject*>(&object) : nullptr;
+    return korvex::oxs::objectIn(array);
 }
 
 kaArray* kaGetPropertyShared(const kaArray* object, std::string_view name) {

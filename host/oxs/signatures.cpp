@@ -4,6 +4,8 @@
 
 #include "korvex/oxs.h"
 
+#include "oxs/object_access.h"
+
 namespace oxs {
 namespace {
 
@@ -49,10 +51,16 @@ Fit COSDataType::fit(const kaArray* value) const {
             return exactIf(kaIsCharVector(value) || (kaIsChar(value) && kaIsEmpty(value)));
         case Kind::BuiltIn:
             if (isScalar_) return fitAsScalar(value, classId_);
-            return exactIf(kaGetClassID(value) == classId_);
+            return exactIf(value->id == classId_);
         case Kind::Object: {
-            const COSObject* object = omGetObject(value);
-            return exactIf(object && object->getClass().name() == className_);
+            const COSObject* object = korvex::oxs::objectIn(value);
+            if (!object) return Fit::None;
+            const COSClass* cls = &object->getClass();
+            if (cls == fittingClass_ && fittingEpoch_ == COSClass::epoch()) return Fit::Exact;
+            if (cls->name() != className_) return Fit::None;
+            fittingClass_ = cls;
+            fittingEpoch_ = COSClass::epoch();
+            return Fit::Exact;
         }
     }
     return Fit::Exact;
@@ -88,12 +96,20 @@ COSMethodSignature& COSMethodSignature::moreOutputs() {
     return *this;
 }
 
-Fit COSMethodSignature::fit(InputSlots inputs) const {
+// Every method call asks this of each candidate, so the fit of each input is taken in line.
+[[gnu::flatten]] Fit COSMethodSignature::fit(InputSlots inputs) const {
     if (inputs.size() < minInputs() || inputs.size() > maxInputs()) return Fit::None;
     Fit worst = Fit::Exact;
     const std::size_t declared = std::min(inputs.size(), inputs_.size());
     for (std::size_t i = 0; i < declared; ++i) worst = std::min(worst, inputs_[i].fit(inputs[i]));
     return worst;
+}
+
+bool COSMethodSignature::fitsByClass(std::size_t count) const {
+    const std::size_t declared = std::min(count, inputs_.size());
+    return std::ranges::all_of(inputs_.begin(),
+                               inputs_.begin() + static_cast<std::ptrdiff_t>(declared),
+                               &COSDataType::fitsByClass);
 }
 
 }  // namespace oxs

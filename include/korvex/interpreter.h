@@ -88,6 +88,21 @@ kaArray* inFullEvalFcn(std::string_view code);
 /// The function handle for a text such as "@(x) x + 1". Any other text is an error, and never runs.
 kaArray* inAnonymousFunction(std::string_view text);
 
+/// Calls one function handle many times in a row, as cellfun does. Each call is as
+/// `kaInvokeFunctionHandle` makes it, but a handle that names a builtin calls its handler without
+/// a new look-up while the arguments' classes and the search path leave the choice as it was. The
+/// handle must outlive the object, as the arguments of the running builtin do.
+class inRepeatedCall {
+public:
+    explicit inRepeatedCall(const kaArray* handle);
+
+    void operator()(int nlhs, kaArray* plhs[], std::span<const kaArray*> arguments) const;
+
+private:
+    const kaArray* handle_;
+    const void* named_;  ///< The handle's record when it names a function.
+};
+
 // ---- The call stack -----------------------------------------------------------------------------
 
 /// A running function or script.

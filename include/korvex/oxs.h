@@ -65,6 +65,10 @@ public:
 
     const std::string& name() const noexcept { return name_; }
     Fit fit(const kaArray* value) const;
+    /// Whether the fit depends on nothing but the value's class, and for an object on its class.
+    bool fitsByClass() const noexcept {
+        return kind_ != Kind::String && !(kind_ == Kind::BuiltIn && isScalar_);
+    }
 
 private:
     enum class Kind { Any, String, BuiltIn, Object };
@@ -74,6 +78,10 @@ private:
     ClassId classId_;
     Kind kind_;
     bool isScalar_;
+    /// The class of the last object that fitted, while no class has been destroyed since, so that
+    /// its address cannot have been taken by another.
+    mutable const COSClass* fittingClass_ = nullptr;
+    mutable std::uint64_t fittingEpoch_ = 0;
 };
 
 // ---- Properties ---------------------------------------------------------------------------------
@@ -176,6 +184,8 @@ public:
     std::size_t maxOutputs() const noexcept { return moreOutputs_ ? SIZE_MAX : outputs_.size(); }
     /// The worst fit of any input; `None` also for too few or too many.
     COSDataType::Fit fit(InputSlots inputs) const;
+    /// Whether the fit of `count` inputs depends on nothing but their classes.
+    bool fitsByClass(std::size_t count) const;
 
 private:
     std::vector<COSDataType> inputs_;
@@ -247,6 +257,10 @@ public:
     static void removeGlobalClass(std::string_view name) noexcept;
 
     COSClass(std::string name, std::unique_ptr<COSClassInfo> info);
+    ~COSClass();
+
+    /// Counts the classes destroyed, from 1.
+    static std::uint64_t epoch() noexcept;
 
     /// The full name.
     const std::string& name() const noexcept { return name_; }

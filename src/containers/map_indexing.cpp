@@ -2,6 +2,8 @@
 //
 // The host describes an indexing by a struct array with one element a level, whose field "type" is
 // "()", "{}" or ".", and whose field "subs" holds the cell of subscripts or the name.
+#include <cstring>
+
 #include "korvex/interpreter.h"
 
 #include "containers/conversions.h"
@@ -10,9 +12,34 @@
 namespace Vantrel::KClassLibrary::KContainers {
 namespace {
 
-/// Null when there is no first level, or the field is missing or unset.
-const kaArray* fieldOfFirstLevel(const kaArray* levels, std::string_view name) {
-    return kaIsEmpty(levels) ? nullptr : kaGetField(levels, 0, name);
+/// The fields of one level; null where missing or unset.
+struct Level {
+    const kaArray* type = nullptr;
+    const kaArray* subs = nullptr;
+};
+
+/// The host's own structs have "type" and then "subs", which is seen without a search.
+Level levelAt(const kaArray* levels, std::size_t level) {
+    if (kaIsStruct(levels)) {
+        const std::vector<std::string>& fields = kaGetFieldNames(levels);
+        const auto isNamed = [&](std::size_t position, const char(&name)[5]) {
+            return position < fields.size() && fields[position].size() == 4 &&
+                   std::memcmp(fields[position].data(), name, 4) == 0;
+        };
+        if (isNamed(0, "type") && isNamed(1, "subs")) {
+            return {kaGetFieldByNumber(levels, level, 0), kaGetFieldByNumber(levels, level, 1)};
+        }
+    }
+    return {kaGetField(levels, level, "type"), kaGetField(levels, level, "subs")};
+}
+
+/// No fields when there is no first level.
+Level firstLevel(const kaArray* levels) {
+    return kaIsEmpty(levels) ? Level{} : levelAt(levels, 0);
+}
+
+bool isParentheses(std::u16string_view type) {
+    return type.size() == 2 && type[0] == u'(' && type[1] == u')';
 }
 
 const kaArray* onlySubscript(const kaArray* subscripts) {
@@ -37,9 +64,10 @@ void callFunction(std::string_view name, OutputSlots outputs, Arguments argument
 
 /// The key when the level is `(key)`, or else null.
 const kaArray* keyAtLevel(const kaArray* levels, std::size_t level) {
-    const kaArray* type = kaOrEmpty(kaGetField(levels, level, "type"));
-    const kaArray* subscripts = kaOrEmpty(kaGetField(levels, level, "subs"));
-    const bool isLookup = kaIsChar(type) && kaGetChars(type) == u"()" && kaIsCell(subscripts);
+    const Level fields = levelAt(levels, level);
+    const kaArray* type = kaOrEmpty(fields.type);
+    const kaArray* subscripts = kaOrEmpty(fields.subs);
+    const bool isLookup = kaIsChar(type) && isParentheses(kaGetChars(type)) && kaIsCell(subscripts);
     return isLookup ? onlySubscript(subscripts) : nullptr;
 }
 
@@ -71,7 +99,7 @@ HostVector<const kaArray*> methodArguments(const kaArray* map, const kaArray* le
         kaErrMsgIdAndTxt("KORVEX:Containers:Map:subsref:IncorrectArguments",
                          "The results of a function call cannot be further indexed.");
     }
-    const kaArray* subscripts = kaOrEmpty(kaGetField(levels, 1, "subs"));
+    const kaArray* subscripts = kaOrEmpty(levelAt(levels, 1).subs);
     if (kaIsCell(subscripts)) {
         for (const kaArray* element : kaGetCells(subscripts)) {
             arguments.push_back(kaOrEmpty(element));
@@ -105,18 +133,19 @@ struct DictionaryInsertMI final : DictionaryBaseMI {
                              "Only one level of indexing is supported by a %s.",
                              classNameOf(inputs).c_str());
         }
-        const kaArray* type = kaGetField(levels, 0, "type");
+        const Level first = levelAt(levels, 0);
+        const kaArray* type = first.type;
         if (!type || !kaIsChar(type)) {
             kaErrMsgIdAndTxt("KORVEX:Containers:Map:subsasgn:TypeField",
                              "Subsasgn input structure must have the field 'type' containing a "
                              "character array.");
         }
-        if (kaGetChars(type) != u"()") {
+        if (!isParentheses(kaGetChars(type))) {
             kaErrMsgIdAndTxt("KORVEX:Containers:Map:subsasgn:SmoothParenAssignmentOnly",
                              "Only '()' indexing is supported for assigning values into a %s.",
                              classNameOf(inputs).c_str());
         }
-        const kaArray* subscripts = kaGetField(levels, 0, "subs");
+        const kaArray* subscripts = first.subs;
         if (!subscripts || !kaIsCell(subscripts)) {
             kaErrMsgIdAndTxt(
                 "KORVEX:Containers:Map:subsasgn:SubsField",
@@ -145,11 +174,12 @@ struct DictionarySubsrefMI final : DictionaryBaseMI {
     void invoke(OutputSlots outputs, InputSlots inputs) const override {
         const IDictionary& dictionary = dictionaryOfArgument(inputs);
         const kaArray* levels = inputs[1];
-        const std::u16string_view type = firstType(levels);
-        const kaArray* subscript = firstSubscript(levels);
+        const Level first = firstLevel(levels);
+        const std::u16string_view type = typeOf(first);
+        const kaArray* subscript = subscriptOf(first);
 
         if (type == u".") return readMember(outputs, inputs[0], subscript, levels);
-        if (type != u"()") {
+        if (!isParentheses(type)) {
             kaErrMsgIdAndTxt("KORVEX:Containers:Map:Subsref:LimitedIndexing",
                              "Only '()' indexing is supported by a %s.",
                              classNameOf(inputs).c_str());
@@ -159,16 +189,16 @@ struct DictionarySubsrefMI final : DictionaryBaseMI {
         outputs[0] = value;
     }
 
-    static std::u16string_view firstType(const kaArray* levels) {
-        const kaArray* type = fieldOfFirstLevel(levels, "type");
+    static std::u16string_view typeOf(Level level) {
+        const kaArray* type = level.type;
         if (type && kaIsChar(type)) return kaGetChars(type);
         kaErrMsgIdAndTxt(
             "KORVEX:Containers:Map:Subsref:NotACharacter",
             "Subsref input structure must have the field 'type' containing a character array.");
     }
 
-    static const kaArray* firstSubscript(const kaArray* levels) {
-        const kaArray* subscripts = fieldOfFirstLevel(levels, "subs");
+    static const kaArray* subscriptOf(Level level) {
+        const kaArray* subscripts = level.subs;
         if (subscripts) return kaIsCell(subscripts) ? onlySubscript(subscripts) : subscripts;
         kaErrMsgIdAndTxt("KORVEX:Containers:Map:Subsref:NoSubsField",
                          "Subsref input structure must contain a 'subs' field.");

@@ -4,6 +4,8 @@
 #include <functional>
 #include <numeric>
 
+#include "korvex/interpreter.h"
+
 namespace {
 
 /// Two characters or more of an option's name, in any case, select it.
@@ -104,12 +106,18 @@ void IteratorClass::run(int nlhs, std::span<kaArray*> outputs) {
         std::reduce(shape_.begin(), shape_.end(), std::size_t{1}, std::multiplies());
     HostVector<const kaArray*> arguments(dataInputs().size());
     HostVector<kaArray*> results(outputs.size());
+    const inRepeatedCall function(arguments_[0]);
     bool first = true;
 
     for (std::size_t index = 0; index < count; ++index) {
         utLongjmpIfInterruptPending();
         elementArguments(index, arguments);
-        invoke(index, arguments, nlhs, results.data());
+        if (errorHandler_) {
+            invokeTrapping(function, index, arguments, nlhs, results.data());
+        } else {
+            // An error that nothing here catches is cleaned up after by whoever does.
+            function(nlhs, results.data(), arguments);
+        }
 
         if (!results[0]) {
             if (!uniformOutput_ || first) continue;
@@ -141,19 +149,12 @@ void IteratorClass::run(int nlhs, std::span<kaArray*> outputs) {
     }
 }
 
-void IteratorClass::invoke(std::size_t index, Arguments arguments, int nlhs,
-                           kaArray* results[]) const {
-    const auto callFunction = [&] {
-        kaInvokeFunctionHandle(arguments_[0], nlhs, results, static_cast<int>(arguments.size()),
-                               arguments.data());
-    };
-    // An error that nothing here catches is cleaned up after by whoever does.
-    if (!errorHandler_) return callFunction();
-
+void IteratorClass::invokeTrapping(const inRepeatedCall& function, std::size_t index,
+                                   Arguments arguments, int nlhs, kaArray* results[]) const {
     const Vantrel::System::MacroCleanup cleanup;
     try {
         const ErrorModeScope trapping(ErrorMode::Trapped);
-        return callFunction();
+        return function(nlhs, results, arguments);
     } catch (const Vantrel::KException::KExceptionEnvelope&) {
         cleanup.RestoreSignals();
         cleanup.RestoreWM();

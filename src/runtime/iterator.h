@@ -6,6 +6,8 @@
 
 #include "frame/handler.h"
 
+class inRepeatedCall;
+
 /// Calls a function once for each element of its inputs and gathers the results, either into
 /// arrays of the inputs' shape ("UniformOutput") or into containers. A subclass says which inputs
 /// are allowed, and what an element is.
@@ -45,7 +47,9 @@ private:
     bool parseOption(std::size_t position);
 
     void run(int nlhs, std::span<kaArray*> outputs);
-    void invoke(std::size_t index, Arguments arguments, int nlhs, kaArray* results[]) const;
+    /// Calls the function, and the error handler in its place when it fails.
+    void invokeTrapping(const inRepeatedCall& function, std::size_t index, Arguments arguments,
+                        int nlhs, kaArray* results[]) const;
     void callErrorHandler(std::size_t index, Arguments arguments, int nlhs,
                           kaArray* results[]) const;
 

@@ -24,6 +24,19 @@ TEST_F(Iteration, GathersResults) {
     });
 }
 
+// A handle to a builtin is called without a new look-up only while the choice holds.
+TEST_F(Iteration, ChoosesTheFunctionForEachElement) {
+    writeFile("a/@char/cd.k", "function cd(x)\ndisp(['method ', x])\n");
+    writeFile("b/.keep", "");
+    expectCases({
+        {"cellfun(@length, {1:3, containers.Map({'a', 'b'}, {1, 2}), 'xy'})", "[3 2 2]"},
+        // Going into "a" brings a method for text in front of the builtin.
+        {"cellfun(@cd, {'a', 'b'})", prints("method b\n")},
+        {"cellfun(@double, {1, {2}, 3}, 'ErrorHandler', @(e, x) -e.index)", "[1 -2 3]"},
+        {"cellfun(@double, {1, {2}, 3})", raises("KORVEX:invalidConversion")},
+    });
+}
+
 TEST_F(Iteration, HandlesErrors) {
     writeFile("some.k", "function y = some(x)\nif x, y = x; end\n");
     expectCases({
