@@ -25,14 +25,9 @@ std::vector<ut::StackFrame> callStack() {
 template <class Action>
 void runTopLevel(Action action) {
     kpRefreshAllDirectories();
-    const Vantrel::System::MacroCleanup cleanup;
-    try {
-        action();
-    } catch (...) {
-        cleanup.RestoreSignals();
-        cleanup.RestoreWM();
-        ka::rethrowAsEnvelope();
-    }
+    // An interrupt or a want of memory must put the state back too.
+    Vantrel::System::trapError<std::exception>(
+        action, [](const std::exception&) { ka::rethrowAsEnvelope(); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace Vantrel::System {
@@ -68,6 +69,25 @@ private:
     std::size_t handlerChanges_;
     int redirections_;
 };
+
+/// Runs `action`; when it throws an `Error`, returns what `recover(error)` returns instead.
+///
+/// An error leaves behind what the failed code changed on the way: a signal handler installed with
+/// `utInstallHandler`, the command window still sent to standard error. The statement's own end
+/// puts both back, but code that catches the error and goes on would run in that state, with Ctrl-C
+/// perhaps ignored and its output on the wrong stream. So every catch that resumes comes here,
+/// which restores both before `recover` runs. `recover` runs inside the catch, so it may rethrow.
+template <class Error = IUserException, class Action, class Recover>
+std::invoke_result_t<Action> trapError(Action&& action, Recover&& recover) {
+    const MacroCleanup cleanup;
+    try {
+        return std::forward<Action>(action)();
+    } catch (const Error& error) {
+        cleanup.RestoreSignals();
+        cleanup.RestoreWM();
+        return std::forward<Recover>(recover)(error);
+    }
+}
 
 }  // namespace Vantrel::System
 

@@ -150,15 +150,13 @@ void IteratorClass::invoke(std::size_t index, Arguments arguments, int nlhs,
     // An error that nothing here catches is cleaned up after by whoever does.
     if (!errorHandler_) return callFunction();
 
-    const Vantrel::System::MacroCleanup cleanup;
-    try {
-        const ErrorModeScope trapping(ErrorMode::Trapped);
-        return callFunction();
-    } catch (const Vantrel::KException::KExceptionEnvelope&) {
-        cleanup.RestoreSignals();
-        cleanup.RestoreWM();
-    }
-    callErrorHandler(index, arguments, nlhs, results);
+    using Vantrel::KException::KExceptionEnvelope;
+    Vantrel::System::trapError<KExceptionEnvelope>(
+        [&] {
+            const ErrorModeScope trapping(ErrorMode::Trapped);
+            callFunction();
+        },
+        [&](const KExceptionEnvelope&) { callErrorHandler(index, arguments, nlhs, results); });
 }
 
 void IteratorClass::callErrorHandler(std::size_t index, Arguments arguments, int nlhs,
