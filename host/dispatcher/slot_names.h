@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "korvex/elements.h"
+#include "korvex/ka.h"
 
 namespace korvex::dispatcher {
-
-inline constexpr std::size_t slotCount = 155;
 
 struct SlotName {
     std::size_t slot;
@@ -63,5 +62,14 @@ inline constexpr SlotForClass slotsByClass[] = {
     {120, "functions", ClassId::FunctionHandle},
     {120, "functions", ClassId::Unknown},
 };
+
+/// Whether every name is bound to a slot that the library's table has.
+consteval bool slotsExist(const auto& names) {
+    for (const auto& name : names) {
+        if (name.slot >= KLFcnTable::slotCount) return false;
+    }
+    return true;
+}
+static_assert(slotsExist(slotNames) && slotsExist(slotsWithOutput) && slotsExist(slotsByClass));
 
 }  // namespace korvex::dispatcher

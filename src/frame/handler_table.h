@@ -4,7 +4,7 @@
 
 #include "korvex/ka.h"
 
-using HandlerTable = std::array<GatewayHandler, 155>;
+using HandlerTable = std::array<GatewayHandler, KLFcnTable::slotCount>;
 
 /// The handlers by slot. The names that are bound to the slots are the host's.
 extern const HandlerTable builtinsHandlerTable;
