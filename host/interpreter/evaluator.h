@@ -1,3 +1,4 @@
+// The evaluation of one frame's statements and expressions, and the K `try`.
 #pragma once
 
 #include <span>

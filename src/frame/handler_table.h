@@ -1,3 +1,4 @@
+// The table of handlers that the library hands to the host.
 #pragma once
 
 #include <array>
