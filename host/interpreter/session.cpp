@@ -25,9 +25,8 @@ std::vector<ut::StackFrame> callStack() {
 template <class Action>
 void runTopLevel(Action action) {
     kpRefreshAllDirectories();
-    // An interrupt or a want of memory must put the state back too.
-    Vantrel::System::trapError<std::exception>(
-        action, [](const std::exception&) { ka::rethrowAsEnvelope(); });
+    // Whatever ends the statement, an interrupt or `quit` too, leaves the state as it was.
+    Vantrel::System::trapError<void>(action, [] { ka::rethrowAsEnvelope(); });
 }
 
 }  // namespace

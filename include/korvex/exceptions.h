@@ -70,7 +70,8 @@ private:
     int redirections_;
 };
 
-/// Runs `action`; when it throws an `Error`, returns what `recover(error)` returns instead.
+/// Runs `action`; when it throws an `Error`, returns what `recover(error)` returns instead. With
+/// `Error` void, everything that `action` throws is trapped, and `recover` takes no argument.
 ///
 /// An error leaves behind what the failed code changed on the way: a signal handler installed with
 /// `utInstallHandler`, the command window still sent to standard error. The statement's own end
@@ -80,12 +81,24 @@ private:
 template <class Error = IUserException, class Action, class Recover>
 std::invoke_result_t<Action> trapError(Action&& action, Recover&& recover) {
     const MacroCleanup cleanup;
-    try {
-        return std::forward<Action>(action)();
-    } catch (const Error& error) {
+    const auto restore = [&] {
         cleanup.RestoreSignals();
         cleanup.RestoreWM();
-        return std::forward<Recover>(recover)(error);
+    };
+    if constexpr (std::is_void_v<Error>) {
+        try {
+            return std::forward<Action>(action)();
+        } catch (...) {
+            restore();
+            return std::forward<Recover>(recover)();
+        }
+    } else {
+        try {
+            return std::forward<Action>(action)();
+        } catch (const Error& error) {
+            restore();
+            return std::forward<Recover>(recover)(error);
+        }
     }
 }
 

@@ -49,6 +49,8 @@ TEST(Utilities, TrappedErrorPutsSignalHandlersBack) {
     };
     EXPECT_EQ(Vantrel::System::trapError(failAfterIgnoring, [](const auto&) { return 2; }), 2);
     EXPECT_EQ(utInstallHandler(SIGUSR1, SIG_DFL), SIG_DFL);
+    EXPECT_EQ(Vantrel::System::trapError<void>(failAfterIgnoring, [] { return 3; }), 3);
+    EXPECT_EQ(utInstallHandler(SIGUSR1, SIG_DFL), SIG_DFL);
 
     // Another kind of error is not trapped.
     EXPECT_THROW(Vantrel::System::trapError<Vantrel::System::InternalException>(
