@@ -19,7 +19,11 @@ function(step)
     set(output ${output} PARENT_SCOPE)
 endfunction()
 
-step(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+# What `cmake --install` runs, except that it would leave its list of files in the build tree.
+file(READ ${BUILD}/cmake_install.cmake script)
+string(REPLACE "file(WRITE \"${BUILD}/" "file(WRITE \"${prefix}/" script "${script}")
+file(WRITE ${prefix}/install.cmake "${script}")
+step(${CMAKE_COMMAND} -DCMAKE_INSTALL_PREFIX=${prefix} -P ${prefix}/install.cmake)
 step(${COMPILER} -std=c++20 -Wall -Wextra -Werror -I ${prefix}/include ${EXAMPLE}
      -o ${prefix}/load_library)
 if(RUN)
