@@ -51,7 +51,7 @@ Library::Library(const std::string& path)
     if (!module_) failToLoad(dlerror());
     const KLFcnTable& table = *entryPoint<const KLFcnTable*()>("QueryKLFcnTable_libvlbuiltins")();
     if (table.signature != KLFcnTable::hostSignature ||
-        table.revision != KLFcnTable::hostRevision || table.count != slotCount) {
+        table.revision != KLFcnTable::hostRevision || table.count != KLFcnTable::slotCount) {
         failToLoad(path + " was built for another host.");
     }
     terminate_ = entryPoint<void()>("KLTerminate_libvlbuiltins");

@@ -1,3 +1,4 @@
+// What a name can stand for: a builtin, a K-file function, a method or a constructor.
 #pragma once
 
 #include <functional>

@@ -6,10 +6,9 @@
 #include <string_view>
 
 #include "korvex/elements.h"
+#include "korvex/ka.h"
 
 namespace korvex::dispatcher {
-
-inline constexpr std::size_t slotCount = 155;
 
 struct SlotName {
     std::size_t slot;
@@ -70,5 +69,14 @@ constexpr bool namesASlot(std::string_view name) {
     return std::ranges::find(slotNames, name, &SlotName::name) != std::end(slotNames) ||
            std::ranges::find(slotsByClass, name, &SlotForClass::name) != std::end(slotsByClass);
 }
+
+/// Whether every name is bound to a slot that the library's table has.
+consteval bool slotsExist(const auto& names) {
+    for (const auto& name : names) {
+        if (name.slot >= KLFcnTable::slotCount) return false;
+    }
+    return true;
+}
+static_assert(slotsExist(slotNames) && slotsExist(slotsWithOutput) && slotsExist(slotsByClass));
 
 }  // namespace korvex::dispatcher

@@ -1,3 +1,4 @@
+// The evaluation of one frame's statements and expressions, and the K `try`.
 #pragma once
 
 #include <span>
@@ -78,20 +79,20 @@ private:
 /// Runs `action` as `try` does: an error becomes the last error, and the answer is false.
 template <class Action>
 bool attempt(Action action) {
-    const Vantrel::System::MacroCleanup cleanup;
-    try {
-        try {
-            action();
+    using Vantrel::KException::KExceptionEnvelope;
+    return Vantrel::System::trapError<KExceptionEnvelope>(
+        [&] {
+            try {
+                action();
+            } catch (...) {
+                ka::rethrowAsEnvelope();
+            }
             return true;
-        } catch (...) {
-            ka::rethrowAsEnvelope();
-        }
-    } catch (const Vantrel::KException::KExceptionEnvelope& error) {
-        cleanup.RestoreSignals();
-        cleanup.RestoreWM();
-        error.record();
-        return false;
-    }
+        },
+        [](const KExceptionEnvelope& error) {
+            error.record();
+            return false;
+        });
 }
 
 }  // namespace korvex::interpreter

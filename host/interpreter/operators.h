@@ -1,3 +1,4 @@
+// The operators of K on arrays, and what counts as true.
 #pragma once
 
 #include "korvex/ka.h"

@@ -1,3 +1,4 @@
+// Ranges such as `a:b` and `a:step:b`, taken element by element.
 #pragma once
 
 #include <span>

@@ -25,14 +25,8 @@ std::vector<ut::StackFrame> callStack() {
 template <class Action>
 void runTopLevel(Action action) {
     kpRefreshAllDirectories();
-    const Vantrel::System::MacroCleanup cleanup;
-    try {
-        action();
-    } catch (...) {
-        cleanup.RestoreSignals();
-        cleanup.RestoreWM();
-        ka::rethrowAsEnvelope();
-    }
+    // Whatever ends the statement, an interrupt or `quit` too, leaves the state as it was.
+    Vantrel::System::trapError<void>(action, [] { ka::rethrowAsEnvelope(); });
 }
 
 }  // namespace

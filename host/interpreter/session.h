@@ -1,3 +1,4 @@
+// The session: the library of builtins loaded, and code run as the command window runs it.
 #pragma once
 
 #include <memory>

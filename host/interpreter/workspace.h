@@ -1,3 +1,4 @@
+// Workspaces: the variables of one run of a function, and how they are bound.
 #pragma once
 
 #include <cstdint>

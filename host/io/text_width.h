@@ -1,3 +1,4 @@
+// How wide text is on a terminal.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The part of the K parser that reads expressions.
 #pragma once
 
 #include <initializer_list>

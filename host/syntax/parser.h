@@ -1,3 +1,4 @@
+// The K parser: source text in, tree out.
 #pragma once
 
 #include <stdexcept>

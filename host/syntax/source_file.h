@@ -1,3 +1,4 @@
+// Reading K source from files, which are found on the search path.
 #pragma once
 
 #include <optional>

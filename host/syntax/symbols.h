@@ -1,3 +1,4 @@
+// The names of a parsed file, and what each one is.
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// The tokens of K source, and places in it.
 #pragma once
 
 #include <cstdint>

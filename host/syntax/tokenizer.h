@@ -1,3 +1,4 @@
+// Splits K source into tokens.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The parse tree of K source.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace Vantrel::System {
@@ -68,6 +69,38 @@ private:
     std::size_t handlerChanges_;
     int redirections_;
 };
+
+/// Runs `action`; when it throws an `Error`, returns what `recover(error)` returns instead. With
+/// `Error` void, everything that `action` throws is trapped, and `recover` takes no argument.
+///
+/// An error leaves behind what the failed code changed on the way: a signal handler installed with
+/// `utInstallHandler`, the command window still sent to standard error. The statement's own end
+/// puts both back, but code that catches the error and goes on would run in that state, with Ctrl-C
+/// perhaps ignored and its output on the wrong stream. So every catch that resumes comes here,
+/// which restores both before `recover` runs. `recover` runs inside the catch, so it may rethrow.
+template <class Error = IUserException, class Action, class Recover>
+std::invoke_result_t<Action> trapError(Action&& action, Recover&& recover) {
+    const MacroCleanup cleanup;
+    const auto restore = [&] {
+        cleanup.RestoreSignals();
+        cleanup.RestoreWM();
+    };
+    if constexpr (std::is_void_v<Error>) {
+        try {
+            return std::forward<Action>(action)();
+        } catch (...) {
+            restore();
+            return std::forward<Recover>(recover)();
+        }
+    } else {
+        try {
+            return std::forward<Action>(action)();
+        } catch (const Error& error) {
+            restore();
+            return std::forward<Recover>(recover)(error);
+        }
+    }
+}
 
 }  // namespace Vantrel::System
 

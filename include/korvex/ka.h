@@ -41,6 +41,9 @@ using GatewayHandler = GatewayFunction*;
 struct KLFcnTable {
     static constexpr std::uint64_t hostSignature = 0x4b4c4654;  // "KLFT"
     static constexpr std::uint64_t hostRevision = 1;
+    /// The number of handlers. Library and host are built with it, and the host refuses a library
+    /// whose table has another count.
+    static constexpr std::size_t slotCount = 155;
 
     const GatewayHandler* handlers;
     std::uint64_t signature;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "korvex/console.h"
@@ -117,6 +118,23 @@ ShellRequest requestFor(std::string_view command, bool keyboard) {
     return request;
 }
 
+/// The keys with which a terminal signals its foreground process group.
+struct SignalKey {
+    int character;  ///< An index into `termios::c_cc`.
+    int signal;
+};
+constexpr SignalKey signalKeys[] = {{VINTR, SIGINT}, {VQUIT, SIGQUIT}, {VSUSP, SIGTSTP}};
+
+/// The signal that `key` stands for on a terminal with these settings, or 0.
+int signalOfKey(const termios& settings, char key) {
+    if (!(settings.c_lflag & ISIG)) return 0;
+    for (const auto [character, signal] : signalKeys) {
+        const cc_t value = settings.c_cc[character];
+        if (value != _POSIX_VDISABLE && value == static_cast<cc_t>(key)) return signal;
+    }
+    return 0;
+}
+
 /// The traffic of a command that has been submitted.
 class Relay {
 public:
@@ -135,6 +153,8 @@ public:
             while (relayOnce()) {
             }
             result_.status = helper_.receiveStatus();
+            // The helper was in the group, and could tell nothing.
+            if (killed_ && result_.status == -1) result_.status = SIGKILL;
             shellDebugPrintf("BANG: Agent reports child status of %i\n", result_.status);
             drain();
         }
@@ -237,7 +257,7 @@ private:
         char key = 0;
         const ssize_t count = read(STDIN_FILENO, &key, 1);
         if (count == 1) {
-            unsentKeys_ += key;
+            passKey(key);
             sendKeys();
             shellDebugPrintf("BANG: Read from stdin c=%x; and wrote to pty_mfd %i\n",
                              static_cast<unsigned char>(key), master());
@@ -247,8 +267,34 @@ private:
     }
 
     void passTypeAhead() {
-        while (ioGetTypeAheadCount() > 0) unsentKeys_ += ioGetTypeAheadChar();
+        while (ioGetTypeAheadCount() > 0) passKey(ioGetTypeAheadChar());
         if (!unsentKeys_.empty()) sendKeys();
+    }
+
+    /// A key that signals is acted on here, as the terminal would, but is not echoed: its echo
+    /// would pass for output of the command.
+    void passKey(char key) {
+        termios settings{};
+        const int signal = tcgetattr(slave_.get(), &settings) == 0 ? signalOfKey(settings, key) : 0;
+        if (signal == 0) {
+            interruptsInARow_ = 0;
+            unsentKeys_ += key;
+            return;
+        }
+        if (!(settings.c_lflag & NOFLSH)) {
+            unsentKeys_.clear();
+            tcflush(slave_.get(), TCIFLUSH);
+        }
+        interruptsInARow_ = signal == SIGINT ? interruptsInARow_ + 1 : 0;
+        // A command that ignores Ctrl-C ends at the second one in a row.
+        const bool killing = interruptsInARow_ >= 2;
+        signalForeground(killing ? SIGKILL : signal);
+        killed_ = killed_ || killing;
+    }
+
+    void signalForeground(int signal) const {
+        const pid_t group = tcgetpgrp(master());
+        if (group > 1 && group != getpgrp()) kill(-group, signal);
     }
 
     /// Never waits: a command that reads nothing may itself be waiting for its output to be taken.
@@ -288,6 +334,8 @@ private:
     bool keyboard_;
     bool forwarding_ = false;
     bool keysPassed_ = false;
+    int interruptsInARow_ = 0;
+    bool killed_ = false;  ///< The foreground group was killed.
     std::string unsentKeys_;
     CommandResult result_;
 };

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <csignal>
-#include <cstdio>
 
 #include "korvex/terminal.h"
 
@@ -30,6 +29,51 @@ void appendMessage(std::string& messages, HelperMessageKind kind, std::string_vi
     const std::uint64_t length = payload.size();
     messages.append(bytesOf(kind)).append(bytesOf(length)).append(payload);
 }
+
+/// The terminal's signals, which the helper must not see before it has come to ignore them.
+sigset_t terminalSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTSTP, SIGWINCH}) sigaddset(&signals, signal);
+    return signals;
+}
+
+/// How korvex_helper is started: the two pipes are its standard input and output, it gets none of
+/// the user's open files, and the terminal's signals are held back.
+class HelperLaunch {
+public:
+    HelperLaunch(const FileDescriptor& input, const FileDescriptor& output) {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawnattr_init(&attributes_);
+        note(posix_spawn_file_actions_adddup2(&actions_, input.get(), STDIN_FILENO));
+        note(posix_spawn_file_actions_adddup2(&actions_, output.get(), STDOUT_FILENO));
+        note(posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1));
+
+        const sigset_t held = terminalSignals();
+        note(posix_spawnattr_setsigmask(&attributes_, &held));
+        note(posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK));
+    }
+    HelperLaunch(const HelperLaunch&) = delete;
+    ~HelperLaunch() {
+        posix_spawnattr_destroy(&attributes_);
+        posix_spawn_file_actions_destroy(&actions_);
+    }
+
+    /// Returns 0, or the error number of the first step that failed.
+    int start(pid_t& process, const std::string& path, char* const arguments[]) const {
+        if (error_ != 0) return error_;
+        return posix_spawn(&process, path.c_str(), &actions_, &attributes_, arguments, environ);
+    }
+
+private:
+    void note(int error) {
+        if (error_ == 0) error_ = error;
+    }
+
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attributes_;
+    int error_ = 0;
+};
 
 /// False when the helper is gone, which must not end this process.
 bool writeAllToHelper(const FileDescriptor& toHelper, std::string_view bytes) {
@@ -92,52 +136,39 @@ void ShellHelper::startShellHelper() {
     environment_.captureEnvironment();
 }
 
-/// When the program cannot be run, nobody reads the messages, and the next command finds that out.
 void ShellHelper::spawnHelper(const FileDescriptor& input, const FileDescriptor& output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    const ScopeExit release([&] {
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-    });
-
-    // The helper gets none of the user's open files.
-    if (posix_spawn_file_actions_adddup2(&actions, input.get(), STDIN_FILENO) != 0 ||
-        posix_spawn_file_actions_adddup2(&actions, output.get(), STDOUT_FILENO) != 0 ||
-        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) != 0) {
-        raiseUnableToOpenTty(TtyStage::Fork);
-    }
-
-    // These are held back until the helper has come to ignore them.
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : {SIGINT, SIGTSTP, SIGWINCH}) sigaddset(&held, signal);
-    posix_spawnattr_setsigmask(&attributes, &held);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-
+    const HelperLaunch launch(input, output);
     std::string path = svGetBinArchDir() + "/korvex_helper";
     std::string desktop = svJavaUseDesktop() ? "yes" : "no";
     char* const arguments[] = {path.data(), terminal_.pty_sname.data(), desktop.data(), nullptr};
     pid_t process = 0;
-    errno = posix_spawn(&process, path.c_str(), &actions, &attributes, arguments, environ);
-    switch (errno) {
-        case 0: process_ = process; break;
+    if (const int error = launch.start(process, path, arguments)) {
+        reportUnstartedHelper(error, path);
+    } else {
+        process_ = process;
+    }
+}
+
+/// A missing program is told to the user alone: nobody reads the messages then, so the next
+/// command finds the helper gone and raises the error.
+void ShellHelper::reportUnstartedHelper(int error, const std::string& path) const {
+    errno = error;
+    switch (error) {
         case ENOENT:
         case ENOEXEC:
         case EACCES:
-        case ENOTDIR:
-            std::fprintf(
-                stderr,
+        case ENOTDIR: {
+            const utStreamUtilities::OutToErrScope toStandardError;
+            utPrintf(
                 "\nKORVEX was unable to run the korvex_helper executable, which the ! and\n"
                 "unix() commands require.  You may have an incomplete installation or\n"
                 "permission problems with %s\n",
                 path.c_str());
-            break;
+            return;
+        }
         case EAGAIN:
         case ENOMEM: raiseUnableToOpenTty(TtyStage::Fork);
-        default: terminal_.reportFailed("execl");
+        default: terminal_.reportFailed("posix_spawn");
     }
 }
 

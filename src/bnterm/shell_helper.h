@@ -51,6 +51,7 @@ public:
 private:
     void startShellHelper();
     void spawnHelper(const FileDescriptor& input, const FileDescriptor& output);
+    void reportUnstartedHelper(int error, const std::string& path) const;
     bool sendHelperMessages(const ShellRequest& request);
 
     PseudoTerminal terminal_;

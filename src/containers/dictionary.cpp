@@ -13,14 +13,9 @@ void IDictionary::remove(const kaArray* key) {
 }
 
 bool IDictionary::isKey(const kaArray* key) const {
-    const System::MacroCleanup cleanup;
-    try {
-        return contains(key);
-    } catch (const System::IUserException&) {
-        // The user has made a warning of the key's conversion an error.
-        cleanup.RestoreSignals();
-        return false;
-    }
+    // The user may have made a warning of the key's conversion an error.
+    return System::trapError([&] { return contains(key); },
+                             [](const System::IUserException&) { return false; });
 }
 
 kaArray* IDictionary::toStruct() const {

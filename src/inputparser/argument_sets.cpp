@@ -111,15 +111,15 @@ ParseOutcome argument_set::validateValue(const ParseContext& context, const argu
     if (kaIsEmpty(validator)) return defaultValidation(context, record.name, value);
     checkValidator(validator);
 
-    const Vantrel::System::MacroCleanup cleanup;
-    ArrayPtr answer;
-    try {
-        answer = callValidator(validator, value);
-    } catch (const Vantrel::System::IUserException& error) {
-        cleanup.RestoreSignals();
-        return failure(context, error.identifier(), INPUTPARSER_FAILEDVALIDATION_ERROR,
-                       record.name.c_str(), error.message().c_str());
-    }
+    ParseOutcome raised;
+    const ArrayPtr answer = Vantrel::System::trapError(
+        [&] { return callValidator(validator, value); },
+        [&](const Vantrel::System::IUserException& error) {
+            raised = failure(context, error.identifier(), INPUTPARSER_FAILEDVALIDATION_ERROR,
+                             record.name.c_str(), error.message().c_str());
+            return ArrayPtr();
+        });
+    if (raised.failed()) return raised;
     if (!answer || isApproval(answer)) return {};
     return failure(context, "KORVEX:InputParser:ArgumentFailedValidation",
                    INPUTPARSER_FAILEDVALIDATION_NOERROR, record.name.c_str(),

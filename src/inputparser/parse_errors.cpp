@@ -1,7 +1,8 @@
 #include "inputparser/parse_errors.h"
 
-KExceptionEnvelope makeNamedFuncException(std::string identifier, std::string message,
-                                          const std::string& functionName) {
+Vantrel::KException::KExceptionEnvelope makeNamedFuncException(std::string identifier,
+                                                               std::string message,
+                                                               const std::string& functionName) {
     if (functionName.empty() || functionName.starts_with('_')) {
         return {std::move(identifier), std::move(message)};
     }

@@ -11,11 +11,9 @@
 
 #include "frame/messages.h"
 
-using Vantrel::KException::KExceptionEnvelope;
-
 /// How a step of a parse went. Steps return their errors, since a later one may make up for them.
 struct [[nodiscard]] ParseOutcome {
-    std::optional<KExceptionEnvelope> error;
+    std::optional<Vantrel::KException::KExceptionEnvelope> error;
     /// Of two errors, the user sees the one whose precedence is higher.
     int precedence = 0;
 
@@ -31,13 +29,14 @@ std::string formatCatalogueMessage(BuiltinsMessage number, Values... values) {
 }
 
 /// The error names no function when `functionName` is empty or begins with an underscore.
-KExceptionEnvelope makeNamedFuncException(std::string identifier, std::string message,
-                                          const std::string& functionName);
+Vantrel::KException::KExceptionEnvelope makeNamedFuncException(std::string identifier,
+                                                               std::string message,
+                                                               const std::string& functionName);
 
 ParseOutcome makeErrorOutcome(std::string identifier, std::string message,
                               const std::string& functionName);
 
 /// Makes the error the last error, if the error mode says so, and throws it.
-[[noreturn]] inline void throwNamedFuncError(const KExceptionEnvelope& error) {
+[[noreturn]] inline void throwNamedFuncError(const Vantrel::KException::KExceptionEnvelope& error) {
     error.DoThrow();
 }

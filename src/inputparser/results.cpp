@@ -37,7 +37,7 @@ void ResultsHolder::makeResultsObject(bool caseSensitive) {
 
 ParseOutcome ResultsHolder::addUnmatched(const std::string& name, const kaArray* value) {
     if (!current_.keepUnmatched) {
-        return {KExceptionEnvelope(
+        return {Vantrel::KException::KExceptionEnvelope(
             "KORVEX:InputParser:UnmatchedParameter",
             "Argument '" + name + "' did not match any valid parameter of the parser.")};
     }

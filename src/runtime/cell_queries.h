@@ -1,3 +1,4 @@
+// The questions that cellfun answers by name, without calling a function.
 #pragma once
 
 #include "frame/handler.h"

@@ -13,13 +13,12 @@ void testbnFeatureFcn(int, kaArray*[], int, const kaArray*[]) {
                          "utSetInterruptEnabled state to false");
     }
     const utInterruptMode mode(utInterruptMode::Enabled);
-    const Vantrel::System::MacroCleanup cleanup;
-    try {
-        utInterruptState::SetInterruptPending(true);
-        utLongjmpIfInterruptPending();
-    } catch (const Vantrel::System::IException&) {
-        cleanup.RestoreSignals();
-    }
+    Vantrel::System::trapError<Vantrel::System::IException>(
+        [] {
+            utInterruptState::SetInterruptPending(true);
+            utLongjmpIfInterruptPending();
+        },
+        [](const Vantrel::System::IException&) {});
 }
 
 std::string featureName(const kaArray* argument) {

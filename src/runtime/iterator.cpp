@@ -151,15 +151,13 @@ void IteratorClass::run(int nlhs, std::span<kaArray*> outputs) {
 
 void IteratorClass::invokeTrapping(const inRepeatedCall& function, std::size_t index,
                                    Arguments arguments, int nlhs, kaArray* results[]) const {
-    const Vantrel::System::MacroCleanup cleanup;
-    try {
-        const ErrorModeScope trapping(ErrorMode::Trapped);
-        return function(nlhs, results, arguments);
-    } catch (const Vantrel::KException::KExceptionEnvelope&) {
-        cleanup.RestoreSignals();
-        cleanup.RestoreWM();
-    }
-    callErrorHandler(index, arguments, nlhs, results);
+    using Vantrel::KException::KExceptionEnvelope;
+    Vantrel::System::trapError<KExceptionEnvelope>(
+        [&] {
+            const ErrorModeScope trapping(ErrorMode::Trapped);
+            function(nlhs, results, arguments);
+        },
+        [&](const KExceptionEnvelope&) { callErrorHandler(index, arguments, nlhs, results); });
 }
 
 void IteratorClass::callErrorHandler(std::size_t index, Arguments arguments, int nlhs,

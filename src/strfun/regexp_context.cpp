@@ -175,17 +175,15 @@ ArrayPtr Regexp_Builtin_Ctx::invokeEvaluation(const RE_Evaluation_Inputs& values
 
 void Regexp_Builtin_Ctx::evaluate(const std::function<void()>& action) {
     if (utIsInterruptPending()) return;
-    const Vantrel::System::MacroCleanup cleanup;
-    try {
-        const ErrorModeScope trapped(ErrorMode::Trapped);
-        // The user's code may loop for ever, so Ctrl-C must reach it.
-        const utInterruptMode mode(root_->callerIsInterruptible_ ? utInterruptMode::Enabled
-                                                                 : utInterruptMode::Deferred);
-        action();
-    } catch (const Vantrel::System::IUserException& error) {
-        cleanup.RestoreSignals();
-        failEvaluation(error.message());
-    }
+    Vantrel::System::trapError(
+        [&] {
+            const ErrorModeScope trapped(ErrorMode::Trapped);
+            // The user's code may loop for ever, so Ctrl-C must reach it.
+            const utInterruptMode mode(root_->callerIsInterruptible_ ? utInterruptMode::Enabled
+                                                                     : utInterruptMode::Deferred);
+            action();
+        },
+        [&](const Vantrel::System::IUserException& error) { failEvaluation(error.message()); });
 }
 
 void Regexp_Builtin_Ctx::failEvaluation(const std::string& reason) {

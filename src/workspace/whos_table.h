@@ -1,3 +1,4 @@
+// The table that whos prints.
 #pragma once
 
 #include <span>

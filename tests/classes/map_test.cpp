@@ -62,6 +62,7 @@ TEST_F(MapTest, RefusesBadConstruction) {
         {built("cell(1), {1}"), raises(mapId("KeysUnsupportedType"))},
         {built("2i, 1"), raises(mapId("KeysUnsupportedType"))},
         {built("{'a', 'b'}, {1}"), raises(mapId("NumberKeysValuesMismatch"))},
+        {built("{'a'}, {1, 2}"), raises(mapId("NumberKeysValuesMismatch"))},
         {built("{'a'}, 5"), raises(mapId("KeyValueMismatch"))},
         {built("['ab'; 'cd'], 1"), raises(mapId("NonScalar"), "create a containers.Map with")},
         {built("'a', {1, 2}"), mismatched("value")},

@@ -40,11 +40,23 @@ TEST(Utilities, KnowsMessageIdentifiers) {
     }
 }
 
-TEST(Utilities, CleanupPutsSignalHandlersBack) {
-    const Vantrel::System::MacroCleanup cleanup;
-    utInstallHandler(SIGUSR1, SIG_IGN);
-    cleanup.RestoreSignals();
+TEST(Utilities, TrappedErrorPutsSignalHandlersBack) {
+    using Vantrel::System::SimpleException;
+    const auto failAfterIgnoring = [] {
+        utInstallHandler(SIGUSR1, SIG_IGN);
+        throw SimpleException("a:b", "failed");
+        return 1;
+    };
+    EXPECT_EQ(Vantrel::System::trapError(failAfterIgnoring, [](const auto&) { return 2; }), 2);
     EXPECT_EQ(utInstallHandler(SIGUSR1, SIG_DFL), SIG_DFL);
+    EXPECT_EQ(Vantrel::System::trapError<void>(failAfterIgnoring, [] { return 3; }), 3);
+    EXPECT_EQ(utInstallHandler(SIGUSR1, SIG_DFL), SIG_DFL);
+
+    // Another kind of error is not trapped.
+    EXPECT_THROW(Vantrel::System::trapError<Vantrel::System::InternalException>(
+                     failAfterIgnoring, [](const auto&) { return 2; }),
+                 SimpleException);
+    utInstallHandler(SIGUSR1, SIG_DFL);
 }
 
 }  // namespace

@@ -132,6 +132,9 @@ TEST_F(Binary, SkipsAfterEachGroupWhenReading) {
         {read("1:10", "3, '2*uint8=>uint8', 1"), "{[1 2 4], 0, 5, 0}"},
         {read("1:10", "3, '2*uint8', 0"), "{[1 2 3], 0, 3, 0}"},
         {read("[1 zeros(1, 9000) 2 0]", "'uint8', 9000"), "{[1 2], -4, 9003, 1}"},
+        // Gaps that end exactly at the end of the file, by seeking and by reading.
+        {read("[1 zeros(1, 9000)]", "'uint8', 9000"), "{1, -4, 9001, 1}"},
+        {read("[1 0 0]", "'uint8', 2"), "{1, -4, 3, 1}"},
         {read("1:10", "'uint8', int64(Inf)"), "{1, -4, 10, 1}"},
     });
 }

@@ -1,3 +1,4 @@
+// A fixture for tests of one file, "data", with K helpers to fill and read it.
 #pragma once
 
 #include <string>

@@ -190,7 +190,7 @@ TEST_P(SlotSweep, TakesAnyOneOrTwoValues) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, SlotSweep, testing::Range(std::size_t{0}, dispatcher::slotCount));
+INSTANTIATE_TEST_SUITE_P(All, SlotSweep, testing::Range(std::size_t{0}, KLFcnTable::slotCount));
 
 using CallSweep = Sweep<const char*>;
 

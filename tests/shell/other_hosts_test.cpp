@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "korvex/diagnostics.h"
+#include "korvex/services.h"
 #include "korvex/terminal.h"
 
 #include "support/k_test.h"
@@ -14,12 +15,17 @@ struct {
     bool desktop = false;
     std::vector<bool> passThrough;
     std::string commandText;
+    std::string binFolder;  ///< The host's own when empty.
 } host;
 
 }  // namespace
 
 utMemMgrConfig utGetMemMgrConfig() noexcept {
     return {.name = host.memoryManager};
+}
+
+std::string svGetBinArchDir() {
+    return host.binFolder.empty() ? svKorvexRoot() + "/bin" : host.binFolder;
 }
 
 bool svJavaUseDesktop() noexcept {
@@ -54,6 +60,22 @@ TEST_F(OtherHosts, TheDesktopTypesToACommandAndGetsBackWhatItLeft) {
     EXPECT_EQ(host.commandText, "two\nthr");
     EXPECT_THAT(host.passThrough, testing::ElementsAre(true, false));
     endHelper();
+}
+
+TEST_F(OtherHosts, AHelperThatCannotBeStartedIsReported) {
+    endHelper();
+    host.binFolder = folder();
+    EXPECT_THAT(errorOutputOf("try, system true; catch, end"),
+                testing::HasSubstr("\nKORVEX was unable to run the korvex_helper executable, which "
+                                   "the ! and\nunix() commands require.  You may have an "
+                                   "incomplete installation or\npermission problems with " +
+                                   (folder() / "korvex_helper").string() + "\n"));
+    expectCases({{"e = lasterror(); e.identifier", "'KORVEX:bang:UnableToReopenPtyDevice'"}});
+
+    host.binFolder = "/" + std::string(5000, 'x');
+    expectCases({{"system true", raises("KORVEX:internalError", "posix_spawn [36]")}});
+    host.binFolder.clear();
+    expectCases({{"system true", "0"}});
 }
 
 TEST_F(OtherHosts, OnlyTheCacheManagerCannotBeMeasured) {

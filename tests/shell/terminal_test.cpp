@@ -86,6 +86,28 @@ TEST_F(Terminal, ControlCEndsTheCommandAndControlZDoesNotStrandIt) {
     EXPECT_TRUE(shows("Interrupt\r\nstatus 130"));
 }
 
+TEST_F(Terminal, ControlCTwiceInARowEndsACommandThatIgnoresIt) {
+    type(
+        "s = system('trap \"\" INT; echo $((6 * 7)); read x; echo \"<$x>\"; sleep 600'); "
+        "fprintf('status %d\\n', s)\n");
+    ASSERT_TRUE(shows("42"));
+    type("\003x\r");  // A key between two interrupts makes them two single ones.
+    ASSERT_TRUE(shows("<x>"));
+    type("\003\003");
+    EXPECT_TRUE(shows("Killed\r\nstatus 137"));
+    type("!echo $((6 * 7))\n");
+    EXPECT_TRUE(shows("42"));
+}
+
+TEST_F(Terminal, TheEchoOfControlCIsNoOutput) {
+    type("[s, o] = system('echo $((6 * 7)); sleep 600', '-echo');\n");
+    ASSERT_TRUE(shows("42"));
+    type("\003");
+    ASSERT_TRUE(shows("Interrupt"));
+    type("fprintf('[%s] %d\\n', o, s)\n");
+    EXPECT_TRUE(shows("[42\r\n] 130"));
+}
+
 TEST_F(Terminal, AProgramThatSuspendsItselfGoesOn) {
     type("!env --default-signal sh -c 'kill -TSTP $$; echo $((6 * 7))' | cat\n");
     EXPECT_TRUE(shows("42"));

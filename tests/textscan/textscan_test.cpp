@@ -161,6 +161,10 @@ TEST_F(Textscan, ReportsBadData) {
                R"(unsigned integer from file (row 2, field 2) ==> %s%n x\n)")},
         {std::string(99, 'a'), "'%s', 'bufsize', 100",
          fails("BufferOverflow", "(bufsize = 100) while reading string")},
+        {"a b\nc " + std::string(99, 'x'), "'%s%s', 'bufsize', 100",
+         fails("BufferOverflow", "(row 2, field 2)")},
+        {"a b\nc d\n" + std::string(99, 'x') + " e", "'%s%s', 'bufsize', 100",
+         fails("BufferOverflow", "(row 3, field 1)")},
         {std::string(98, 'a'), "'%*q', 'bufsize', 50",
          warns("KORVEX:textscan:SmallBuffer", "cell(1, 0)")},
     });

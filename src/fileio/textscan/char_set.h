@@ -1,3 +1,4 @@
+// Characters of UTF-8 text, and sets of them for textscan's delimiters and white space.
 #pragma once
 
 #include <array>
