@@ -27,7 +27,8 @@ struct kaArray : korvex::ka::Link {
     kaArray(const kaArray& other);
     ~kaArray();
 
-    static void* operator new(std::size_t bytes) {
+    // The sized delete below is this class's usual deallocation function.
+    static void* operator new(std::size_t bytes) {  // NOLINT(misc-new-delete-overloads)
         return utOutOfMemoryCheck(utMallocSmall(bytes));
     }
     static void operator delete(void* header, std::size_t bytes) noexcept {

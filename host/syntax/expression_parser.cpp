@@ -203,10 +203,14 @@ Node ExpressionParser::binary(int minPrecedence) {
         }
         Node node = operation(NodeKind::Binary);
         const int level = precedence(node.op);
-        const bool continuesRun = level == runPrecedence;
-        if (!continuesRun) add(node, std::move(left));
-        add(node, binary(level + 1));
-        left = continuesRun ? chained(std::move(left), std::move(node)) : std::move(node);
+        if (level == runPrecedence) {
+            add(node, binary(level + 1));
+            left = chained(std::move(left), std::move(node));
+        } else {
+            add(node, std::move(left));
+            add(node, binary(level + 1));
+            left = std::move(node);
+        }
         runPrecedence = level;
     }
     return left;
@@ -243,9 +247,14 @@ Node ExpressionParser::postfixed(bool isExponent) {
             continuesRun = false;
         } else if (!isExponent && atAnyOf({T::Transpose, T::Caret, T::DotCaret})) {
             Node node = operation(at(T::Transpose) ? NodeKind::Unary : NodeKind::Binary);
-            if (!continuesRun) add(node, std::move(value));
-            if (node.kind == NodeKind::Binary) add(node, prefixed(true));
-            value = continuesRun ? chained(std::move(value), std::move(node)) : std::move(node);
+            if (continuesRun) {
+                if (node.kind == NodeKind::Binary) add(node, prefixed(true));
+                value = chained(std::move(value), std::move(node));
+            } else {
+                add(node, std::move(value));
+                if (node.kind == NodeKind::Binary) add(node, prefixed(true));
+                value = std::move(node);
+            }
             continuesRun = true;
         } else {
             break;

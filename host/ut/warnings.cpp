@@ -30,8 +30,9 @@ constexpr std::string_view heading = "Warning: ";
 
 void print(const IdentifiedMessage& warning) {
     std::string text = std::string(heading) + warning.message;
-    if (const std::size_t columns = wrapping ? console().wrapColumns() : 0)
+    if (const std::size_t columns = wrapping ? console().wrapColumns() : 0) {
         wrapLines(text, columns);
+    }
     if (!text.ends_with('\n')) text += '\n';
     if (utIsWarningModeOn(WarningMode::Verbose) && !warning.identifier.empty()) {
         text += "  To silence this warning: warning off " + warning.identifier + '\n';

@@ -1,12 +1,12 @@
 // Arrays as bytes: a shape, then the contents.
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -33,7 +33,9 @@ struct Identity {
     std::uint64_t save = 0;
     std::uint64_t number = 0;
 
-    auto operator<=>(const Identity&) const = default;
+    friend bool operator<(const Identity& a, const Identity& b) {
+        return std::tie(a.save, a.number) < std::tie(b.save, b.number);
+    }
 };
 
 inline bool hasIdentity(ClassId id) {
