@@ -229,16 +229,29 @@ std::vector<std::size_t> entriesOf(std::string_view topic) {
     const auto standsApart = [](std::string_view name) {
         return dispatcher::namesASlot(name) || isClass(name);
     };
+    const auto methodEntries = [&](const std::string& className, std::string_view method) {
+        std::vector<std::size_t> found;
+        if (!dispatcher::findClassMethod(method, className)) return found;
+        for (const std::size_t entry : entries.ofClass(className, standsApart)) {
+            if (entries.callsMethod(entry, method)) found.push_back(entry);
+        }
+        return found;
+    };
     if (dispatcher::namesASlot(topic)) return entries.of(topic);
     if (isClass(topic)) return entries.ofClass(topic, standsApart);
+    // A method named with its class, as which shows it (`containers.Map.keys`) or as the help of
+    // a class folder does (`containers.Map/keys`).
+    if (const std::size_t split = topic.find_last_of("./"); split != npos) {
+        const std::string_view className = topic.substr(0, split);
+        return isClass(className) ? methodEntries(std::string(className), topic.substr(split + 1))
+                                  : std::vector<std::size_t>();
+    }
     // One of the host's own functions is no method, though a class may overload it.
     if (dispatcher::findBuiltin(topic)) return {};
     std::vector<std::size_t> found;
     for (const oxs::COSClass* cls : oxs::COSClass::all()) {
-        if (!dispatcher::findClassMethod(topic, cls->name())) continue;
-        for (const std::size_t entry : entries.ofClass(cls->name(), standsApart)) {
-            if (entries.callsMethod(entry, topic)) found.push_back(entry);
-        }
+        const std::vector<std::size_t> ofClass = methodEntries(cls->name(), topic);
+        found.insert(found.end(), ofClass.begin(), ofClass.end());
     }
     return found;
 }

@@ -234,6 +234,13 @@ TEST_F(BuiltinHelp, DescribesEachBuiltinByItsEntriesInTheDocument) {
         {"t = help('inputParser'); [t(1:19), t(end - 19:end - 1)]",
          "'  p = inputParser: independent parser.'"},
         {"help isKey", prints("  isKey(m, key), remove(m, key): for one key or a cell of keys.\n")},
+        // A method by the name that which gives it, or as a class folder's help names it.
+        {"help containers.Map.isKey",
+         prints("  isKey(m, key), remove(m, key): for one key or a cell of keys.\n")},
+        {"isequal(help('containers.Map/isKey'), help('isKey'))", "true"},
+        {"t = help('inputParser.parse'); t(1:10)", "'  p.parse('"},
+        {"help containers.Map.parse", prints("containers.Map.parse not found.\n")},
+        {"help nothing.isKey", prints("nothing.isKey not found.\n")},
         {"help isempty", prints("isempty is a built-in function.\n")},
         {"help size", prints("size is a built-in function.\n")},
         {"x = help('isempty'); x", "''"},
