@@ -46,10 +46,6 @@ bool isShown(const COSPropT& property) {
     return (property.flags & oxs::Visible) && property.getAccess == MemberAccess::Public;
 }
 
-bool isCopied(const COSPropT& property) {
-    return (property.flags & oxs::CopyAllowed) && property.methods.set;
-}
-
 bool isSaved(const COSPropT& property) {
     return !(property.flags & oxs::Transient) && property.methods.set;
 }
@@ -106,16 +102,6 @@ void omDisp(const kaArray* object) {
     }
     utPuts(cls.name() + " (" + std::string(cls.info().getDescription()) + ")\n");
     ioPrintStructure(omGetVisibleProperties(object));
-}
-
-ArrayPtr omCopyObject(const kaArray* object) {
-    const COSObject& original = objectOf(object);
-    ArrayPtr copy = original.getClass().createObject();
-    for (const COSPropT& property : original.getClass().properties()) {
-        if (!isCopied(property)) continue;
-        assign(objectOf(copy), property, property.methods.get(original.data()));
-    }
-    return copy;
 }
 
 ArrayPtr omSaveObject(const kaArray* object) {

@@ -86,14 +86,14 @@ private:
 
 // ---- Properties ---------------------------------------------------------------------------------
 
-/// The bits of a property's flag word. The class system acts on `Transient`, `CopyAllowed` and
-/// `Visible`; the others describe the property.
+/// The bits of a property's flag word. The class system acts on `Transient` and `Visible`; the
+/// others describe the property.
 enum PropertyFlag : std::uint32_t {
     InitAllowed = 0x2,
     DefaultAllowed = 0x4,
     ResetAllowed = 0x8,
-    Transient = 0x20,    ///< Not saved.
-    CopyAllowed = 0x40,  ///< Part of a copy of the object.
+    Transient = 0x20,  ///< Not saved.
+    CopyAllowed = 0x40,
     ListenerGetAllowed = 0x80,
     ListenerSetAllowed = 0x100,
     InspectAllowed = 0x200,
@@ -369,9 +369,6 @@ ArrayPtr omGetVisibleProperties(const kaArray* object);
 
 /// Prints an object by its `disp` method, or else its class and its visible properties.
 void omDisp(const kaArray* object);
-
-/// A new object of the same class, with the values of the properties that allow copying.
-ArrayPtr omCopyObject(const kaArray* object);
 
 /// The plain value that an object is saved as: a 1-by-1 struct of the properties that have a setter
 /// and are not transient, in order of definition. The values may hold objects in their turn, even
