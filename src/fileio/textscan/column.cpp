@@ -75,14 +75,14 @@ void TextscanColumn::grow() {
 
 void TextscanColumn::addNumber(const ScannedNumber& real, const ScannedNumber* imaginary) {
     if (rows_ == capacity_) grow();
-    if (!imaginary) return storeReal_(real_, rows_++, real);
-    visitElementType(class_, [&]<class T>(T) {
-        reinterpret_cast<T*>(real_)[rows_] = convertNumber<T>(real);
-        if (!imaginary) return;
-        kaMakeComplex(values_.get());
-        kaWritableElements<T>(values_.get(), ComplexPart::Imaginary)[rows_] =
-            convertNumber<T>(*imaginary);
-    });
+    storeReal_(real_, rows_, real);
+    if (imaginary) {
+        visitElementType(class_, [&]<class T>(T) {
+            kaMakeComplex(values_.get());
+            kaWritableElements<T>(values_.get(), ComplexPart::Imaginary)[rows_] =
+                convertNumber<T>(*imaginary);
+        });
+    }
     ++rows_;
 }
 
