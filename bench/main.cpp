@@ -135,13 +135,19 @@ bool printSummary() {
         const Times& times = full->second;
         const double ratio = times.library / times.baseline;
         const double growth = tenth == measured.end() ? NAN : times.library / tenth->second.library;
-        const bool over = ratio > info.limit || growth > growthLimit;
+        const double tenthRatio =
+            tenth == measured.end() ? NAN : tenth->second.library / tenth->second.baseline;
+        const char* verdict = ratio > info.limit || growth > growthLimit ? "  over the limit"
+                              : tenthRatio > info.limit                  ? "  over at a tenth"
+                                                                         : "";
         std::printf("%-22s %-24s %9.1f %9.1f %6.2f %6.2f %7.1f%s\n", info.name.c_str(),
                     info.baseline.c_str(), 1000 * times.library, 1000 * times.baseline, ratio,
-                    info.limit, growth, over ? "  over the limit" : "");
+                    info.limit, growth, verdict);
     }
-    std::printf("(growth: the time at full size over that for a tenth of the data, at most %g)\n",
-                growthLimit);
+    std::printf(
+        "(growth: the time at full size over that for a tenth of the data, at most %g;\n"
+        " the ratio at a tenth of the data is held to the same limit)\n",
+        growthLimit);
 
     bool headed = false;
     for (const auto& [name, times] : measured) {
