@@ -1,12 +1,19 @@
 // File status, folder lists and opening by name.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "korvex/descriptor.h"
 #include "korvex/io.h"
 #include "korvex/ka.h"
 #include "korvex/kpath.h"
@@ -35,6 +42,21 @@ std::optional<ioFileStatus> statusBy(int (*query)(const char*, struct stat*),
                         .modified = status.st_mtime,
                         .size = status.st_size,
                         .permissions = status.st_mode & ALLPERMS};
+}
+
+/// A new, empty file in the folder of `name`, hidden, with the permissions and owner of `status`.
+std::optional<std::string> siblingOf(const std::string& name, const struct stat& status) {
+    const std::size_t slash = name.rfind('/');
+    std::string sibling = name.substr(0, slash + 1) + '.' + name.substr(slash + 1) + ".XXXXXX";
+    const FileDescriptor file(mkostemp(sibling.data(), O_CLOEXEC));
+    if (!file) return std::nullopt;
+    struct stat made {};
+    const bool sameOwner = fstat(file.get(), &made) == 0 &&
+                           ((made.st_uid == status.st_uid && made.st_gid == status.st_gid) ||
+                            fchown(file.get(), status.st_uid, status.st_gid) == 0);
+    if (sameOwner && fchmod(file.get(), status.st_mode & ALLPERMS) == 0) return sibling;
+    unlink(sibling.c_str());
+    return std::nullopt;
 }
 
 struct FolderCloser {
@@ -115,6 +137,46 @@ ioOpenedFile ioFopenPathName(std::string_view name, std::string_view mode) {
     if (file) return {std::move(file), kpFullPath(path).value_or(path), 0};
     errno = error;
     return {nullptr, "", error};
+}
+
+bool ioReplacement::prepare(std::string_view name) {
+    target_ = systemName(name);
+    if (ioIsFolder(target_)) {
+        errno = EISDIR;
+        return false;
+    }
+    // Without O_TRUNC this meets the errors that fopen's "w" would, and leaves the contents be.
+    FileDescriptor file(open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    created_ = static_cast<bool>(file);
+    if (!file && errno == EEXIST) {
+        file = FileDescriptor(open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+    }
+    struct stat status {};
+    if (!file || fstat(file.get(), &status) != 0) return false;
+    writeName_ = target_;
+    if (created_ || !S_ISREG(status.st_mode) || status.st_nlink != 1) return true;
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(target_.c_str(), nullptr),
+                                                               &std::free);
+    if (!resolved) return true;
+    destination_ = resolved.get();
+    if (auto sibling = siblingOf(destination_, status)) writeName_ = std::move(*sibling);
+    return true;
+}
+
+bool ioReplacement::commit() {
+    done_ = true;
+    if (writeName_ == target_ || std::rename(writeName_.c_str(), destination_.c_str()) == 0) {
+        return true;
+    }
+    const int error = errno;
+    unlink(writeName_.c_str());
+    errno = error;
+    return false;
+}
+
+ioReplacement::~ioReplacement() {
+    if (done_ || writeName_.empty()) return;
+    if (writeName_ != target_ || created_) unlink(writeName_.c_str());
 }
 
 std::string ioAddFilenameExt(std::string_view name, std::string_view extension) {

@@ -67,6 +67,36 @@ struct ioOpenedFile {
 /// As ioFopen, but in the `r` modes a name that is not found is looked for on the search path.
 ioOpenedFile ioFopenPathName(std::string_view name, std::string_view mode);
 
+/// A file written in full before it takes the place of the one it replaces, so that a write that
+/// fails or is interrupted leaves the old file as it was. The new file is made beside the old one
+/// (where a link leads), with its permissions and owner. Where it could not be the same file to
+/// every other name or user (a device or pipe, a file with several hard links, an owner that can't
+/// be kept) or the folder takes no new file, the target itself is written, as `fopen` with "w"
+/// does. A target that did not exist is written directly.
+class ioReplacement {
+public:
+    ioReplacement() = default;
+    ioReplacement(const ioReplacement&) = delete;
+    ioReplacement& operator=(const ioReplacement&) = delete;
+    /// Without a commit, removes what was written: the new file, or a target that `prepare` made.
+    ~ioReplacement();
+
+    /// Checks that `name` can be written, making it if missing. False, with `errno`, when not.
+    bool prepare(std::string_view name);
+    /// The name to open for writing, once prepared.
+    const std::string& writeName() const { return writeName_; }
+    /// Puts what was written in the target's place; call it once that file is closed. False, with
+    /// `errno`, when that failed: the target is then as it was.
+    bool commit();
+
+private:
+    std::string target_;       ///< The name as the system takes it.
+    std::string destination_;  ///< What the new file is renamed to: the target, past any link.
+    std::string writeName_;
+    bool created_ = false;  ///< The target did not exist.
+    bool done_ = false;
+};
+
 /// The name with `extension` (given with its dot) added, unless it has one.
 std::string ioAddFilenameExt(std::string_view name, std::string_view extension);
 

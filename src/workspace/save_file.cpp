@@ -39,7 +39,19 @@ ISaveFile::~ISaveFile() {
 }
 
 ioFile ISaveFile::openFile() {
-    auto [stream, resolvedName, error] = ioFopenPathName(fullName_, mode_);
+    ioOpenedFile opened;
+    if (*mode_ == 'w') {
+        // A save that fails must not take the old file with it.
+        const std::string path = ioExpandFileName(fullName_);
+        if (replacement_.prepare(path)) {
+            opened.fullName = kpFullPath(path).value_or(path);
+            opened.file = ioFopen(replacement_.writeName(), mode_);
+        }
+        opened.error = opened.file ? 0 : errno;
+    } else {
+        opened = ioFopenPathName(fullName_, mode_);
+    }
+    auto& [stream, resolvedName, error] = opened;
     if (!stream) reportOpenFailure(name_, "KORVEX:save:", "write", error);
     fullName_ = std::move(resolvedName);
     opened_ = true;
@@ -52,6 +64,7 @@ void ISaveFile::closeChecked() {
         kaErrMsgIdAndTxt("KORVEX:save:errorClosingFile", "Error closing file %s.",
                          fullName_.c_str());
     }
+    if (!replacement_.commit()) cantWriteFile(fullName_);
 }
 
 void cantWriteFile(const std::string& name) {

@@ -42,9 +42,14 @@ public:
     void closeChecked();
 
 protected:
-    /// Resolves the full name, and tells the user of it when they gave none.
+    /// Resolves the full name, and tells the user of it when they gave none. Unless it appends,
+    /// the stream is that of a new file, which replaces the old one when `closeChecked` succeeds.
     ioFile openFile();
     const std::string& fullName() const { return fullName_; }
+    /// The file that `openFile` opened.
+    const std::string& writeName() const {
+        return replacement_.writeName().empty() ? fullName_ : replacement_.writeName();
+    }
 
 private:
     /// False when what was written may not have arrived.
@@ -54,6 +59,7 @@ private:
     std::string fullName_;
     const char* mode_;
     bool opened_ = false;
+    ioReplacement replacement_;
 };
 
 [[noreturn]] void cantWriteFile(const std::string& name);

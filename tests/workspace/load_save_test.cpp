@@ -199,6 +199,52 @@ TEST_F(LoadSave, AFailedOrKilledAppendKeepsTheEarlierVariables) {
     });
 }
 
+TEST_F(LoadSave, AFailedOrKilledSaveKeepsTheOldFile) {
+    run("a = 1; save f a; save t.txt a -ascii; a = zeros(1000);");
+    const std::string wkd = readFile("f.wkd"), text = readFile("t.txt");
+    const auto saveBeyondLimit = [&](sighandler_t onLimit, const std::string& save) {
+        const rlimit noCore{0, 0}, size{1 << 20, 1 << 20};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_FSIZE, &size);
+        std::signal(SIGXFSZ, onLimit);
+        run("try, " + save + "; catch, end; e = lasterror;");
+        std::_Exit(textOf("e.identifier") == "KORVEX:save:cantWriteFile" ? 0 : 1);
+    };
+    for (const char* save : {"save f a -v6", "save t.txt a -ascii -double"}) {
+        EXPECT_EXIT(saveBeyondLimit(SIG_IGN, save), testing::ExitedWithCode(0), "") << save;
+        EXPECT_EXIT(saveBeyondLimit(SIG_DFL, save), testing::KilledBySignal(SIGXFSZ), "") << save;
+    }
+    EXPECT_EQ(readFile("f.wkd"), wkd);
+    EXPECT_EQ(readFile("t.txt"), text);
+
+    const utInterruptMode mode(utInterruptMode::Enabled);
+    utInterruptState::SetInterruptPending(true);
+    EXPECT_THROW(run("save f a"), Vantrel::System::InterruptException);
+    utInterruptState::SetInterruptPending(false);
+    EXPECT_EQ(readFile("f.wkd"), wkd);
+    // Nothing is left of what a failed save wrote, not even a new file of its name.
+    utInterruptState::SetInterruptPending(true);
+    EXPECT_THROW(run("save new a"), Vantrel::System::InterruptException);
+    utInterruptState::SetInterruptPending(false);
+    EXPECT_FALSE(std::filesystem::exists("new.wkd"));
+}
+
+TEST_F(LoadSave, AReplacedFileKeepsItsPermissionsLinksAndOtherNames) {
+    namespace fs = std::filesystem;
+    run("a = 1; save f a; save g a; b = 2;");
+    fs::permissions("f.wkd", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("f.wkd", "link.wkd");
+    fs::create_hard_link("g.wkd", "other.wkd");
+    run("save link b; save g b;");
+    EXPECT_TRUE(fs::is_symlink("link.wkd"));
+    EXPECT_EQ(fs::status("f.wkd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    expectCases({
+        {"load('f')", "struct('b', 2)"},
+        {"load('other')", "struct('b', 2)"},
+    });
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
+}
+
 TEST_F(LoadSave, SurvivesEachFailedAllocation) {
     run("k = 2; a = {zeros(9), sparse(1i), struct('f', @(v) v * k)}; m = containers.Map('k', 1);");
     for (const char* code : {"save f", "save f a -append", "s = load('f');",
