@@ -107,6 +107,36 @@ TEST_F(Scan, ReadsLongRunsOfOneDirective) {
     });
 }
 
+// The text is converted a piece at a time. What lies across the joins, which leading blanks move
+// about, reads as it does at the start, and the next index counts the units of the whole text.
+TEST_F(Scan, ReadsLongTextsAsItReadsShortOnes) {
+    run("word = ['ab' char([233 256 8364 55357 56832]) 'c' char([55357 56546 56450 56492]) 'd'];"
+        "digits = char(57 * ones(1, 9000));");
+    const std::string texts[][2] = {
+        {"[word ' ' char(120 * ones(1, 9000)) ' e']", "%s"},
+        {"['12 1.5e3 -.5e-2 +7 0x1A ' digits ' 1e' digits ' 4']", "%f"},
+        {"['-3 ' digits ' 0x1F x']", "%d%s"},
+        {"['5 6' char(0) ' 7']", "%d"},
+    };
+    for (const auto& [text, format] : texts) {
+        expectCases({{"t = " + text + "; f = '" + format +
+                          "'; [a, n, m, i] = sscanf(t, f); ok = true;"
+                          "for pad = [1:40, 8150:8200, 16340:16400]"
+                          "  [b, k, p, j] = sscanf([char(32 * ones(1, pad)) t], f);"
+                          "  ok = ok && isequal({a, n, m, class(a)}, {b, k, p, class(b)})"
+                          "     && j == i + pad;"
+                          "end; ok",
+                      "true"}});
+    }
+    // Each stray triple is the three bytes of one character, which counts as one unit.
+    run("w = [char([233 8364 55357 56832]) char([56546 56450 56492]) ' '];"
+        "w = w(ones(5000, 1), :)';");
+    expectCases(
+        {{"[a, n, m, i] = sscanf(w(:)', '%s'); x = char([233 8364 26 8364]);"
+          "{isequal(a, x(ones(5000, 1), :)'(:)'), n, m, i}",
+          "{true, 5000, '', 30001}"}});
+}
+
 TEST_F(Scan, ChecksItsArguments) {
     expectCases({
         {"sscanf(1, 2)", raises("KORVEX:inputNotText")},

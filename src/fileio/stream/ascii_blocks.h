@@ -61,4 +61,23 @@ inline void widenAscii(std::string_view ascii, char16_t* target) {
     widenBlock(ascii.size() - lanes);
 }
 
+/// Writes the leading units that are ASCII as bytes of the same value, and returns their number.
+/// The target must have room for all the units.
+inline std::size_t narrowAscii(std::u16string_view units, char* target) {
+    constexpr std::size_t lanes = sizeof(__m128i);
+    std::size_t done = 0;
+    for (; done + lanes <= units.size(); done += lanes) {
+        const auto* source = reinterpret_cast<const __m128i*>(units.data() + done);
+        const __m128i low = _mm_loadu_si128(source);
+        const __m128i high = _mm_loadu_si128(source + 1);
+        const __m128i beyond = _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi16(-0x80));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + done), _mm_packus_epi16(low, high));
+    }
+    for (; done < units.size() && units[done] < 0x80; ++done) {
+        target[done] = static_cast<char>(units[done]);
+    }
+    return done;
+}
+
 }  // namespace Vantrel::FileIO
