@@ -19,11 +19,12 @@ public:
     static constexpr std::size_t worthwhileFrom = 256;
 #endif
 
-    /// Has room for about as many headers as were `created` before it. Beyond a few megabytes it
-    /// is made much larger: such a block comes in huge pages, and those not used cost nothing.
+    /// Has room for about as many headers as were `created` before it. Beyond a few hundred
+    /// kilobytes it is made much larger: such a block comes in huge pages, which take far fewer
+    /// faults to fill than small ones, and those not used cost nothing.
     static std::shared_ptr<Slab> create(std::size_t created) {
         const std::uint32_t places =
-            created < (1u << 14) ? static_cast<std::uint32_t>(created) : 1u << 19;
+            created < (1u << 11) ? static_cast<std::uint32_t>(created) : 1u << 19;
         void* block = utOutOfMemoryCheck(utMalloc(sizeof(Slab) + places * sizeof(kaArray)));
         return {new (block) Slab(places), [](Slab* slab) { slab->release(); }};
     }

@@ -33,15 +33,65 @@ kaArray* kaCreateString(std::string_view text) {
 }
 
 kaArray* kaStringFactory::create(std::string_view text) {
-    using korvex::ka::Slab;
-    if (++created_ < Slab::worthwhileFrom) return kaCreateString(text);
-    if (!slab_ || static_cast<Slab*>(slab_.get())->isFull()) slab_ = Slab::create(created_);
+    kaArray* row = createRow(text.size());
+    kaSetArrayScope(row, ArrayScope::Temporary);
+    return filled(row, text);
+}
 
-    ArrayPtr row(static_cast<Slab*>(slab_.get())->createHeader(ClassId::Char));
-    row.get()->count = text.size();
-    row.get()->matrix = {text.empty() ? 0u : 1u, text.size()};
-    row.get()->allocate(text.size(), korvex::ka::Fill::None);
-    return filled(row.release(), text);
+kaArray* kaStringFactory::createRow(std::size_t length) {
+    using korvex::ka::Slab;
+    kaArray* row = nullptr;
+    if (++created_ < Slab::worthwhileFrom) {
+        row = ::createRow(length);
+    } else {
+        if (!slab_ || static_cast<Slab*>(slab_.get())->isFull()) slab_ = Slab::create(created_);
+        row = static_cast<Slab*>(slab_.get())->createHeader(ClassId::Char);
+        row->count = length;
+        row->matrix = {length == 0 ? 0u : 1u, length};
+        try {
+            row->allocate(length, korvex::ka::Fill::None);
+        } catch (...) {
+            kaDestroyArray(row);
+            throw;
+        }
+    }
+    kaSetArrayScope(row, ArrayScope::Persistent);
+    return row;
+}
+
+kaTextColumn::~kaTextColumn() {
+    std::for_each(rows_, rows_ + size_, kaDestroyArray);
+    kaFree(rows_);
+}
+
+void kaTextColumn::append(std::string_view text) {
+    if (size_ == capacity_) {
+        const std::size_t capacity = std::max<std::size_t>(16, 2 * capacity_);
+        rows_ =
+            static_cast<kaArray**>(kaRealloc(rows_, utCheckedProduct(capacity, sizeof(kaArray*))));
+        capacity_ = capacity;
+    }
+    rows_[size_] = filled(strings_.createRow(text.size()), text);
+    ++size_;
+}
+
+void kaTextColumn::dropLast() noexcept {
+    kaDestroyArray(rows_[--size_]);
+}
+
+kaArray* kaTextColumn::take() {
+    using namespace korvex::ka;
+    ArrayPtr cell = createHeader(ClassId::Cell, {size_, 1});
+    if (size_ == 0) {
+        kaFree(rows_);
+    } else {
+        cell.get()->real = Buffer::adopt(rows_);
+        cell.get()->stored = size_;
+        cell.get()->real.trim(size_ * sizeof(kaArray*));
+    }
+    rows_ = nullptr;
+    size_ = capacity_ = 0;
+    return cell.release();
 }
 
 kaArray* kaCreateString_UTF16(std::u16string_view text) {

@@ -47,12 +47,29 @@ std::size_t copyAsciiBlocks(std::u16string_view text, char* out) {
     return copied;
 }
 
+/// Widens whole blocks from the start of `text` for as long as they are ASCII, and then single
+/// bytes up to the first that is not, and returns how many. The block loops have a fixed length
+/// so that they are vectorised.
+std::size_t widenAsciiPrefix(std::string_view text, char16_t* out) {
+    constexpr std::size_t block = 16;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t widened = 0;
+    for (; text.size() - widened >= block; widened += block) {
+        std::uint8_t bits = 0;
+        for (std::size_t i = 0; i < block; ++i) bits |= bytes[widened + i];
+        if (bits >= 0x80) break;
+        for (std::size_t i = 0; i < block; ++i) out[widened + i] = bytes[widened + i];
+    }
+    for (; widened < text.size() && bytes[widened] < 0x80; ++widened) out[widened] = bytes[widened];
+    return widened;
+}
+
 }  // namespace
 
 std::size_t lcp_to_utf16_n(std::string_view text, char16_t* out) noexcept {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = widenAsciiPrefix(text, out);
+    for (std::size_t i = length; i < text.size();) {
         if (bytes[i] < 0x80) {
             out[length++] = bytes[i++];
             continue;

@@ -136,8 +136,36 @@ public:
     kaArray* create(std::string_view text);
 
 private:
+    friend class kaTextColumn;
+    /// A row with room for `length` units, on no list of temporaries.
+    kaArray* createRow(std::size_t length);
+
     std::size_t created_ = 0;
     std::shared_ptr<void> slab_;
+};
+
+/// Gathers very many texts as the rows of an n-by-1 cell. They are made as `kaStringFactory` makes
+/// them, and go straight into the cell without a stop among the running call's temporaries.
+class kaTextColumn {
+public:
+    kaTextColumn() = default;
+    kaTextColumn(const kaTextColumn&) = delete;
+    kaTextColumn& operator=(const kaTextColumn&) = delete;
+    ~kaTextColumn();
+
+    std::size_t size() const noexcept { return size_; }
+    void append(std::string_view text);
+    /// Destroys the last text, which must be there.
+    void dropLast() noexcept;
+    /// The cell of the texts, in order; the column is left empty.
+    kaArray* take();
+
+private:
+    kaStringFactory strings_;
+    /// A block of `kaMalloc`, which the cell takes over.
+    kaArray** rows_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 /// Every element or field starts out unset. Field names must differ and are not checked further.

@@ -76,6 +76,56 @@ TEST_F(Arrays, TextsFromAFactoryOutliveItAndEachOther) {
     EXPECT_EQ(blocks.count(), 0);
 }
 
+// Each text is widened on its own, with a character beyond ASCII or a stray byte anywhere in it.
+TEST_F(Arrays, TextColumnHoldsItsTextsInOrder) {
+    const LiveBlocks blocks;
+    std::vector<std::string> texts;
+    std::vector<std::u16string> expected;
+    for (std::size_t i = 0; i < 1200; ++i) {
+        const std::size_t length = i == 1199 ? 700 : i % 41;
+        const auto letter = static_cast<char>('a' + i % 26);
+        std::string text(length, letter);
+        std::u16string units(length, static_cast<char16_t>(letter));
+        const std::size_t place = i % (length + 1);
+        if (i % 3 == 1) {
+            text.insert(place, "é");
+            units.insert(place, u"é");
+        } else if (i % 3 == 2) {
+            text.insert(place, "\xFF");
+            units.insert(place, 1, u'\xDCFF');
+        }
+        texts.push_back(text);
+        expected.push_back(units);
+    }
+
+    ArrayPtr cell;
+    {
+        kaTextColumn column;
+        for (const std::string& text : texts) column.append(text);
+        column.append("dropped");
+        column.dropLast();
+        EXPECT_EQ(column.size(), texts.size());
+        cell.reset(column.take());
+        column.append("left behind");
+    }
+    ASSERT_EQ(kaGetM(cell), texts.size());
+    ASSERT_EQ(kaGetN(cell), 1);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const kaArray* text = kaGetCell(cell, i);
+        const ArrayPtr single(kaCreateString(texts[i]));
+        EXPECT_EQ(kaGetChars(text), expected[i]) << i;
+        EXPECT_EQ(kaGetM(text), kaGetM(single)) << i;
+        EXPECT_EQ(kaGetN(text), kaGetN(single)) << i;
+    }
+    cell.reset();
+    EXPECT_EQ(blocks.count(), 0);
+
+    kaTextColumn empty;
+    const ArrayPtr none(empty.take());
+    EXPECT_EQ(kaGetM(none), 0);
+    EXPECT_EQ(kaGetN(none), 1);
+}
+
 // Short data shares its header's allocation, which stays until the last array that shares the data.
 TEST_F(Arrays, DataBehindTheHeaderOutlivesItAndCanGrow) {
     const LiveBlocks blocks;

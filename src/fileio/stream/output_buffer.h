@@ -83,6 +83,11 @@ public:
 
     /// Forgets the elements and keeps their room.
     void clear() { count_ = 0; }
+    /// Forgets the last element, which must be there.
+    void dropLast() {
+        assert(count_ != 0);
+        --count_;
+    }
 
     // These hand the elements to a new array, and leave the buffer empty.
 

@@ -20,8 +20,8 @@ T convertNumber(const ScannedNumber& number) {
 }
 
 template <Element T>
-void storeAs(std::byte* real, std::size_t row, const ScannedNumber& number) {
-    reinterpret_cast<T*>(real)[row] = convertNumber<T>(number);
+void appendAs(OutputBuffer& part, const ScannedNumber& number) {
+    part.append(convertNumber<T>(number));
 }
 
 /// Sets the columns side by side. What a shorter one lacks is the empty value, blanks, or unset.
@@ -57,40 +57,47 @@ ArrayPtr joinColumns(std::span<TextscanColumn> group, double emptyValue) {
 }  // namespace
 
 TextscanColumn::TextscanColumn(const TextscanItem& item)
-    : class_(item.resultClass),
-      values_(item.isString() ? kaCreateCellMatrix(0, 1) : kaCreateNumericMatrix(0, 1, class_)),
-      width_(item.width) {
-    if (!item.isString()) {
-        storeReal_ = visitElementType(class_, []<class T>(T) { return &storeAs<T>; });
+    : class_(item.resultClass), width_(item.width) {
+    if (item.isString()) {
+        if (class_ == ClassId::Cell) texts_ = std::make_unique<kaTextColumn>();
+        return;
     }
-}
-
-/// New room is zeroed and so takes memory at once; hence the small steps.
-void TextscanColumn::grow() {
-    const std::size_t capacity = capacity_ + capacity_ / 8 + 16;
-    kaSetDimensions(values_.get(), {capacity, 1});
-    capacity_ = capacity;
-    if (class_ != ClassId::Cell) real_ = kaGetWritableData(values_.get(), class_).data();
+    real_ = std::make_unique<OutputBuffer>(class_);
+    append_ = visitElementType(class_, []<class T>(T) { return &appendAs<T>; });
 }
 
 void TextscanColumn::addNumber(const ScannedNumber& real, const ScannedNumber* imaginary) {
-    if (rows_ == capacity_) grow();
-    storeReal_(real_, rows_, real);
-    if (imaginary) {
-        visitElementType(class_, [&]<class T>(T) {
-            kaMakeComplex(values_.get());
-            kaWritableElements<T>(values_.get(), ComplexPart::Imaginary)[rows_] =
-                convertNumber<T>(*imaginary);
-        });
+    append_(*real_, real);
+    if (imaginary || imaginary_) [[unlikely]] {
+        addImaginary(imaginary);
     }
     ++rows_;
+}
+
+/// The rows before the first complex value have an imaginary part of zero, as do the real ones
+/// after it.
+void TextscanColumn::addImaginary(const ScannedNumber* imaginary) {
+    if (!imaginary_) {
+        imaginary_ = std::make_unique<OutputBuffer>(class_);
+        const OutputBuffer::Room zeros = imaginary_->reserve(rows_);
+        std::fill_n(static_cast<std::byte*>(zeros.data), zeros.count * imaginary_->elementBytes(),
+                    std::byte{});
+        imaginary_->commitLast(zeros.count);
+    }
+    append_(*imaginary_, imaginary ? *imaginary : ScannedNumber{});
 }
 
 void TextscanColumn::addText(std::string_view text) {
     if (class_ == ClassId::Char) return addCharacters(text);
-    if (rows_ == capacity_) grow();
-    kaSetCell(values_.get(), rows_, strings_.create(text));
+    texts_->append(text);
     ++rows_;
+}
+
+void TextscanColumn::dropLast() {
+    --rows_;
+    if (real_) real_->dropLast();
+    if (imaginary_) imaginary_->dropLast();
+    if (texts_) texts_->dropLast();
 }
 
 void TextscanColumn::addCharacters(std::string_view text) {
@@ -116,8 +123,20 @@ void TextscanColumn::addCharacters(std::string_view text) {
 
 ArrayPtr TextscanColumn::take() {
     if (class_ == ClassId::Char) return takeCharacters();
-    kaSetDimensions(values_.get(), {rows_, 1});
-    return std::move(values_);
+    if (real_) return takeNumbers();
+    return ArrayPtr(texts_->take());
+}
+
+ArrayPtr TextscanColumn::takeNumbers() {
+    ArrayPtr numbers(real_->makeArray(rows_, 1));
+    if (imaginary_) {
+        kaMakeComplex(numbers.get());
+        const auto* values = static_cast<const std::byte*>(imaginary_->data());
+        std::ranges::copy(values, values + rows_ * imaginary_->elementBytes(),
+                          kaGetWritableData(numbers.get(), class_, ComplexPart::Imaginary).data());
+        imaginary_.reset();
+    }
+    return numbers;
 }
 
 ArrayPtr TextscanColumn::takeCharacters() const {

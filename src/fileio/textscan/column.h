@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
 
 #include "korvex/ka.h"
 
+#include "fileio/stream/output_buffer.h"
 #include "fileio/textscan/format.h"
 #include "fileio/textscan/numbers.h"
 #include "fileio/textscan/options.h"
@@ -23,24 +25,28 @@ public:
 
     void addNumber(const ScannedNumber& real, const ScannedNumber* imaginaryOrNull);
     void addText(std::string_view text);
-    void dropLast() { --rows_; }
+    void dropLast();
 
     /// The values, a row for each; the column is left empty.
     ArrayPtr take();
 
 private:
-    void grow();
+    void addImaginary(const ScannedNumber* imaginaryOrNull);
     void addCharacters(std::string_view text);
+    ArrayPtr takeNumbers();
     ArrayPtr takeCharacters() const;
 
     ClassId class_;
     std::size_t rows_ = 0;
-    std::size_t capacity_ = 0;
-    ArrayPtr values_;
-    std::byte* real_ = nullptr;
-    /// Stores a real value in the column's class, chosen once rather than for every value.
-    void (*storeReal_)(std::byte* real, std::size_t row, const ScannedNumber& number) = nullptr;
-    kaStringFactory strings_;
+
+    /// For numbers: the real parts, and from the first complex value on the imaginary ones.
+    std::unique_ptr<OutputBuffer> real_;
+    std::unique_ptr<OutputBuffer> imaginary_;
+    /// Appends a value in the column's class, chosen once rather than for every value.
+    void (*append_)(OutputBuffer& part, const ScannedNumber& number) = nullptr;
+
+    /// For %s and the like.
+    std::unique_ptr<kaTextColumn> texts_;
 
     /// For %c: rows of `width_` units, one after another.
     HostVector<char16_t> characters_;
