@@ -130,32 +130,46 @@ ArrayPtr parseAnonymous(std::string_view text, const dispatcher::Context& contex
     return createAnonymousHandle(frame, code[0][0]);
 }
 
-/// Where `callStoring` puts a result.
-struct Destination {
-    const ka::ElementStore& store;
-    std::size_t index;
-};
+/// `inRepeatedCall::callEach` for a handle that names a function. Its calls are made as
+/// `callBuiltin` makes them, but in one frame for all: each call is to leave in it no more than its
+/// output, and whatever else it leaves is freed at once.
+inRepeatedCall::Stop callEachBuiltin(const NamedHandle& named,
+                                     std::span<const kaArray* const> elements, std::size_t first,
+                                     int nlhs, kaArray* output, kaArray*& result) {
+    const ka::ElementStore store(output);
+    // What the handle calls for an argument of each class, found as it is first needed. A call
+    // that changes the search path may change that.
+    std::array<const dispatcher::Function*, static_cast<std::size_t>(ClassId::Object) + 1>
+        builtins{};
+    std::uint64_t generation = kpGeneration();
+    ka::Temporaries frame;
 
-/// The builtin's call with one input, as `callBuiltin` makes it, except that a result that
-/// `destination` takes goes there and is destroyed at once. False when it takes none: `result` is
-/// then the call's output, handed out to the running call, or null.
-bool callStoring(const dispatcher::Function& builtin, const kaArray* argument, int nlhs,
-                 Destination destination, kaArray*& result) {
-    result = nullptr;
-    try {
-        ka::Temporaries temporaries;
-        builtin.handler(nlhs, &result, 1, &argument);
-        if (nlhs > 0 && !result) failUnsetOutput(builtin, 0);
-        if (result && destination.store.trySet(destination.index, result)) {
-            kaDestroyArray(std::exchange(result, nullptr));
-            return true;
+    // Elements lie anywhere on the heap, and a call is too long for the processor to look past.
+    constexpr std::size_t lookAhead = 8;
+    for (std::size_t index = first; index < elements.size(); ++index) {
+        utLongjmpIfInterruptPending();
+        const kaArray* argument = kaOrEmpty(elements[index]);
+        __builtin_prefetch(elements[std::min(index + lookAhead, elements.size() - 1)]);
+        if (const std::uint64_t now = kpGeneration(); now != generation) {
+            builtins.fill(nullptr);
+            generation = now;
         }
-        if (result) temporaries.handOut(*result);
-    } catch (...) {
+        const dispatcher::Function*& builtin = builtins[static_cast<std::size_t>(argument->id)];
+        if (!builtin) builtin = named.knownBuiltin({&argument, 1}, nlhs);
+        if (!builtin) return {index, false};
+
         result = nullptr;
-        ka::rethrowAsEnvelope();
+        builtin->handler(nlhs, &result, 1, &argument);
+        kaArray* const answer = result;
+        if (nlhs > 0 && !answer) failUnsetOutput(*builtin, 0);
+        frame.keepOnly(answer);
+        if (!answer || !store.trySet(index, answer)) {
+            if (answer) frame.handOut(*answer);
+            return {index, true};
+        }
+        kaDestroyArray(answer);
     }
-    return false;
+    return {elements.size(), false};
 }
 
 }  // namespace
@@ -221,32 +235,14 @@ inRepeatedCall::Stop inRepeatedCall::callEach(std::span<const kaArray* const> el
     using namespace korvex::interpreter;
     const auto* named = static_cast<const NamedHandle*>(named_);
     if (!named) return {first, false};
-    const korvex::ka::ElementStore store(output);
-    // What the handle calls for an argument of each class, found as it is first needed. A call
-    // that changes the search path may change that.
-    std::array<const korvex::dispatcher::Function*, static_cast<std::size_t>(ClassId::Object) + 1>
-        builtins{};
-    std::uint64_t generation = kpGeneration();
-    // Every call below starts from the same depth.
+    // Every call starts from the same depth.
     checkStackRoom();
-
-    // Elements lie anywhere on the heap, and a call is too long for the processor to look past.
-    constexpr std::size_t lookAhead = 8;
-    for (std::size_t index = first; index < elements.size(); ++index) {
-        utLongjmpIfInterruptPending();
-        const kaArray* argument = kaOrEmpty(elements[index]);
-        __builtin_prefetch(elements[std::min(index + lookAhead, elements.size() - 1)]);
-        if (const std::uint64_t now = kpGeneration(); now != generation) {
-            builtins.fill(nullptr);
-            generation = now;
-        }
-        const korvex::dispatcher::Function*& builtin =
-            builtins[static_cast<std::size_t>(argument->id)];
-        if (!builtin) builtin = named->knownBuiltin({&argument, 1}, nlhs);
-        if (!builtin) return {index, false};
-        if (!callStoring(*builtin, argument, nlhs, {store, index}, result)) return {index, true};
+    try {
+        return callEachBuiltin(*named, elements, first, nlhs, output, result);
+    } catch (...) {
+        result = nullptr;
+        korvex::ka::rethrowAsEnvelope();
     }
-    return {elements.size(), false};
 }
 
 kaArray* inAnonymousFunction(std::string_view text) {

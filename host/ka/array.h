@@ -104,16 +104,17 @@ inline constexpr std::size_t withBlockBehind(std::size_t bytes) noexcept {
 class ElementStore {
 public:
     explicit ElementStore(kaArray* target) noexcept
-        : target_(target),
+        : id_(target->id),
           size_(isPlainClass(target->id) && !target->extras && !target->real.isShared()
                     ? target->elementSize
                     : 0),
+          count_(target->count),
           data_(target->data()) {}
 
     /// False when that takes more than an assignment; nothing was done then.
     bool trySet(std::size_t index, const kaArray* scalar) const noexcept {
-        if (size_ == 0 || scalar->id != target_->id || scalar->count != 1 || scalar->extras ||
-            index >= target_->count) {
+        if (scalar->id != id_ || size_ == 0 || scalar->count != 1 || scalar->extras ||
+            index >= count_) {
             return false;
         }
         std::byte* to = data_ + index * size_;
@@ -128,8 +129,9 @@ public:
     }
 
 private:
-    const kaArray* target_;
-    std::size_t size_;  ///< Of an element; 0 when the target takes no assignment.
+    ClassId id_;
+    std::uint8_t size_;  ///< Of an element; 0 when the target takes no assignment.
+    std::size_t count_;
     std::byte* data_;
 };
 

@@ -1,3 +1,4 @@
+#include "dispatcher/builtins.h"
 #include "support/k_test.h"
 
 namespace korvex::test {
@@ -84,6 +85,21 @@ TEST_F(Iteration, CallsBuiltinsAsAnyOtherFunction) {
     cases.push_back(
         {"outcome(@feval, {@() 1, @() numel(cd('m')), @() 3, @() 4})", "{[1 numel(cd) 100 4]}"});
     expectCases(cases);
+}
+
+// What a call leaves on its list of temporaries is freed as it returns, not when the loop ends.
+TEST_F(Iteration, FreesWhatEachCallLeaves) {
+    dispatcher::addBuiltin("leaveTemporaries",
+                           [](int, kaArray* plhs[], int, const kaArray* prhs[]) {
+                               (void)kaMalloc(10'000);
+                               plhs[0] = kaCreateDoubleScalar(kaGetScalar(prhs[0]) + 1);
+                               kaCreateDoubleScalar(0);
+                           });
+    run("c = cell(1, 200); for i = 1:200, c{i} = i; end");
+    expectCases(
+        {{"feature('mtic'); x = cellfun(@leaveTemporaries, c); m = feature('mtoc');"
+          "{x, m.Peak < 100000}",
+          "{2:201, true}"}});
 }
 
 TEST_F(Iteration, HandlesErrors) {
