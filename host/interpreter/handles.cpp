@@ -143,13 +143,16 @@ inRepeatedCall::Stop callEachBuiltin(const NamedHandle& named,
         builtins{};
     std::uint64_t generation = kpGeneration();
     ka::Temporaries frame;
+    const kaArray* const empty = kaEmptyDouble();
 
     // Elements lie anywhere on the heap, and a call is too long for the processor to look past.
     constexpr std::size_t lookAhead = 8;
     for (std::size_t index = first; index < elements.size(); ++index) {
         utLongjmpIfInterruptPending();
-        const kaArray* argument = kaOrEmpty(elements[index]);
-        __builtin_prefetch(elements[std::min(index + lookAhead, elements.size() - 1)]);
+        const kaArray* argument = elements[index] ? elements[index] : empty;
+        // Its class is all that most builtins look at.
+        const kaArray* ahead = elements[std::min(index + lookAhead, elements.size() - 1)];
+        __builtin_prefetch(&(ahead ? ahead : empty)->id);
         if (const std::uint64_t now = kpGeneration(); now != generation) {
             builtins.fill(nullptr);
             generation = now;
