@@ -1,5 +1,7 @@
 #include "interpreter/handles.h"
 
+#include <array>
+
 #include "interpreter/calls.h"
 #include "interpreter/evaluator.h"
 #include "ka/gateway.h"
@@ -128,6 +130,51 @@ ArrayPtr parseAnonymous(std::string_view text, const dispatcher::Context& contex
     return createAnonymousHandle(frame, code[0][0]);
 }
 
+/// `inRepeatedCall::callEach` for a handle that names a function. Its calls are made as
+/// `callBuiltin` makes them, but in one frame for all: each call is to leave in it no more than its
+/// output, and whatever else it leaves is freed at once.
+inRepeatedCall::Stop callEachBuiltin(const NamedHandle& named,
+                                     std::span<const kaArray* const> elements, std::size_t first,
+                                     int nlhs, kaArray* output, kaArray*& result) {
+    const ka::ElementStore store(output);
+    // What the handle calls for an argument of each class, found as it is first needed. A call
+    // that changes the search path may change that.
+    std::array<const dispatcher::Function*, static_cast<std::size_t>(ClassId::Object) + 1>
+        builtins{};
+    std::uint64_t generation = kpGeneration();
+    ka::Temporaries frame;
+    const kaArray* const empty = kaEmptyDouble();
+
+    // Elements lie anywhere on the heap, and a call is too long for the processor to look past.
+    constexpr std::size_t lookAhead = 8;
+    for (std::size_t index = first; index < elements.size(); ++index) {
+        utLongjmpIfInterruptPending();
+        const kaArray* argument = elements[index] ? elements[index] : empty;
+        // Its class is all that most builtins look at.
+        const kaArray* ahead = elements[std::min(index + lookAhead, elements.size() - 1)];
+        __builtin_prefetch(&(ahead ? ahead : empty)->id);
+        if (const std::uint64_t now = kpGeneration(); now != generation) {
+            builtins.fill(nullptr);
+            generation = now;
+        }
+        const dispatcher::Function*& builtin = builtins[static_cast<std::size_t>(argument->id)];
+        if (!builtin) builtin = named.knownBuiltin({&argument, 1}, nlhs);
+        if (!builtin) return {index, false};
+
+        result = nullptr;
+        builtin->handler(nlhs, &result, 1, &argument);
+        kaArray* const answer = result;
+        if (nlhs > 0 && !answer) failUnsetOutput(*builtin, 0);
+        frame.keepOnly(answer);
+        if (!answer || !store.trySet(index, answer)) {
+            if (answer) frame.handOut(*answer);
+            return {index, true};
+        }
+        kaDestroyArray(answer);
+    }
+    return {elements.size(), false};
+}
+
 }  // namespace
 
 kaArray* createNamedHandle(std::string_view name) {
@@ -183,6 +230,22 @@ void inRepeatedCall::operator()(int nlhs, kaArray* plhs[],
     }
     kaInvokeFunctionHandle(handle_, nlhs, plhs, static_cast<int>(arguments.size()),
                            arguments.data());
+}
+
+inRepeatedCall::Stop inRepeatedCall::callEach(std::span<const kaArray* const> elements,
+                                              std::size_t first, int nlhs, kaArray* output,
+                                              kaArray*& result) const {
+    using namespace korvex::interpreter;
+    const auto* named = static_cast<const NamedHandle*>(named_);
+    if (!named) return {first, false};
+    // Every call starts from the same depth.
+    checkStackRoom();
+    try {
+        return callEachBuiltin(*named, elements, first, nlhs, output, result);
+    } catch (...) {
+        result = nullptr;
+        korvex::ka::rethrowAsEnvelope();
+    }
 }
 
 kaArray* inAnonymousFunction(std::string_view text) {

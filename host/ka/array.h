@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -96,6 +97,43 @@ inline kaArray* headerBefore(Block* block) noexcept {
 inline constexpr std::size_t withBlockBehind(std::size_t bytes) noexcept {
     return blockOffset + sizeof(Block) + bytes;
 }
+
+/// Stores real scalars in a plain array of their class by assignment, as `kaTrySetElement` does,
+/// with the checks of the target made once: for a loop that fills it, while nothing else changes
+/// the target.
+class ElementStore {
+public:
+    explicit ElementStore(kaArray* target) noexcept
+        : id_(target->id),
+          size_(isPlainClass(target->id) && !target->extras && !target->real.isShared()
+                    ? target->elementSize
+                    : 0),
+          count_(target->count),
+          data_(target->data()) {}
+
+    /// False when that takes more than an assignment; nothing was done then.
+    bool trySet(std::size_t index, const kaArray* scalar) const noexcept {
+        if (scalar->id != id_ || size_ == 0 || scalar->count != 1 || scalar->extras ||
+            index >= count_) {
+            return false;
+        }
+        std::byte* to = data_ + index * size_;
+        const std::byte* from = scalar->data();
+        switch (size_) {
+            case 1: std::memcpy(to, from, 1); break;
+            case 2: std::memcpy(to, from, 2); break;
+            case 4: std::memcpy(to, from, 4); break;
+            default: std::memcpy(to, from, 8); break;
+        }
+        return true;
+    }
+
+private:
+    ClassId id_;
+    std::uint8_t size_;  ///< Of an element; 0 when the target takes no assignment.
+    std::size_t count_;
+    std::byte* data_;
+};
 
 /// An array of that class and shape, still without data.
 ArrayPtr createHeader(ClassId id, Dimensions dims);

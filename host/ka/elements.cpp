@@ -148,12 +148,5 @@ void kaCopyElements(kaArray* target, std::size_t targetIndex, const kaArray* sou
 }
 
 bool kaTrySetElement(kaArray* target, std::size_t index, const kaArray* scalar) noexcept {
-    const bool isSimple = scalar->id == target->id && isPlainClass(scalar->id) &&
-                          scalar->count == 1 && !scalar->extras && !target->extras &&
-                          !target->real.isShared();
-    if (!isSimple || index >= target->count) return false;
-    visitElementType(scalar->id, [&]<class T>(T) {
-        reinterpret_cast<T*>(target->data())[index] = *reinterpret_cast<const T*>(scalar->data());
-    });
-    return true;
+    return ElementStore(target).trySet(index, scalar);
 }

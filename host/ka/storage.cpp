@@ -37,6 +37,12 @@ void Temporaries::freeAll() noexcept {
     while (blocks_.next != &blocks_) kaFree(static_cast<Block*>(blocks_.next)->bytes());
 }
 
+void Temporaries::freeAllBut(Link* kept) noexcept {
+    if (kept) kept->unlink();
+    freeAll();
+    if (kept) kept->insertAfter(arrays_);
+}
+
 Buffer::Buffer(std::size_t bytes, Fill fill)
     : block_(bytes == 0 ? nullptr : allocateBlock(bytes, fill)) {}
 

@@ -52,8 +52,18 @@ public:
         if (outer_) array.insertAfter(outer_->arrays_);
     }
 
+    /// Frees all on the lists but `kept`, unless null, which is left on them: for a frame that
+    /// holds the calls of a loop, each of which is to leave it as a frame of its own would.
+    void keepOnly(Link* kept) noexcept {
+        Link* const last = kept ? kept : &arrays_;
+        if (arrays_.next != last || last->next != &arrays_ || blocks_.next != &blocks_) {
+            freeAllBut(kept);
+        }
+    }
+
 private:
     void freeAll() noexcept;
+    void freeAllBut(Link* kept) noexcept;
 
     [[gnu::visibility("hidden")]] static inline Temporaries* innermost_ = nullptr;
     Temporaries* outer_;

@@ -98,6 +98,20 @@ public:
 
     void operator()(int nlhs, kaArray* plhs[], std::span<const kaArray*> arguments) const;
 
+    /// Where `callEach` stopped: at the end, or at the first element that needs the general way.
+    struct Stop {
+        std::size_t index;
+        bool called;  ///< That element's call was made, and its one output is in `result`.
+    };
+
+    /// The calls of a loop over the elements from `first` on, each passed as the one argument (an
+    /// unset one as `kaEmptyDouble()`), while the handle names a builtin for it and `output` takes
+    /// its result at the element's index as `kaTrySetElement` does; each result stored so is
+    /// destroyed. Interrupts are polled before each call. A result that stops the loop is a
+    /// temporary of the running call, or null when the function gave none.
+    Stop callEach(std::span<const kaArray* const> elements, std::size_t first, int nlhs,
+                  kaArray* output, kaArray*& result) const;
+
 private:
     const kaArray* handle_;
     const void* named_;  ///< The handle's record when it names a function.

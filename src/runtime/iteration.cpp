@@ -64,6 +64,11 @@ private:
         }
     }
 
+    std::optional<std::span<const kaArray* const>> passedElements() const override {
+        if (cells_.size() != 1) return std::nullopt;
+        return cells_[0];
+    }
+
     std::vector<std::span<const kaArray* const>> cells_;
 };
 

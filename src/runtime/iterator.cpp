@@ -108,15 +108,27 @@ void IteratorClass::run(int nlhs, std::span<kaArray*> outputs) {
     HostVector<kaArray*> results(outputs.size());
     const inRepeatedCall function(arguments_[0]);
     bool first = true;
+    // Once the output is made, a simple result can go there as the call returns it.
+    const auto elements =
+        uniformOutput_ && !errorHandler_ && outputs.size() == 1 ? passedElements() : std::nullopt;
 
     for (std::size_t index = 0; index < count; ++index) {
-        utLongjmpIfInterruptPending();
-        elementArguments(index, arguments);
-        if (errorHandler_) {
-            invokeTrapping(function, index, arguments, nlhs, results.data());
-        } else {
-            // An error that nothing here catches is cleaned up after by whoever does.
-            function(nlhs, results.data(), arguments);
+        bool called = false;
+        if (elements && !first) {
+            const auto stop = function.callEach(*elements, index, nlhs, outputs[0], results[0]);
+            if (stop.index == count) break;
+            index = stop.index;
+            called = stop.called;
+        }
+        if (!called) {
+            utLongjmpIfInterruptPending();
+            elementArguments(index, arguments);
+            if (errorHandler_) {
+                invokeTrapping(function, index, arguments, nlhs, results.data());
+            } else {
+                // An error that nothing here catches is cleaned up after by whoever does.
+                function(nlhs, results.data(), arguments);
+            }
         }
 
         if (!results[0]) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "frame/handler.h"
@@ -32,6 +34,11 @@ protected:
     virtual void prepareArguments() {}
     /// Sets one argument for each data input. They stay valid until the next call.
     virtual void elementArguments(std::size_t index, Arguments arguments) = 0;
+    /// The elements of the one data input, when each is the argument as it is (an unset one as
+    /// the empty double): the loop may then hand them over by itself.
+    virtual std::optional<std::span<const kaArray* const>> passedElements() const {
+        return std::nullopt;
+    }
 
     /// An output that is not uniform, and how a result is stored in it.
     virtual kaArray* createCellOutput() const;

@@ -1,3 +1,4 @@
+#include "dispatcher/builtins.h"
 #include "support/k_test.h"
 
 namespace korvex::test {
@@ -35,6 +36,70 @@ TEST_F(Iteration, ChoosesTheFunctionForEachElement) {
         {"cellfun(@double, {1, {2}, 3}, 'ErrorHandler', @(e, x) -e.index)", "[1 -2 3]"},
         {"cellfun(@double, {1, {2}, 3})", raises("KORVEX:invalidConversion")},
     });
+}
+
+// A handle to a builtin stores its results by a short way, which must give what the general
+// way gives an anonymous function: the values, the first error and its index.
+TEST_F(Iteration, CallsBuiltinsAsAnyOtherFunction) {
+    writeFile("outcome.k",
+              "function r = outcome(varargin)\ntry\n  r = {cellfun(varargin{:})};\ncatch\n"
+              "  e = lasterror();\n  r = {e.identifier, e.message};\nend\n");
+    // Going into "m" brings a method in front of the builtin, which goes back out.
+    writeFile("m/@function_handle/feval.k", "function y = feval(f)\ncd('..');\ny = 100;\n");
+    run("c = cell(1, 4); c{1} = 'ab'; c{3} = 2;");
+    const struct {
+        const char* function;
+        const char* cells;
+    } calls[] = {
+        {"ischar", "{'a', 1, [], {1}, struct(), 'b', @size}"},
+        {"isempty", "c"},
+        {"numel", "c"},
+        {"double", "{1, int8(2), 'a', true, []}"},
+        {"double", "{1, 2i, 3, 4}"},
+        {"double", "{1, 2, {3}, 4}"},
+        {"double", "{1, [1 2]}"},
+        {"real", "{1, int8(2)}"},
+        {"int8", "{1, 2, 300}"},
+        {"uint16", "{1, 70000, -1}"},
+        {"single", "{1.5, 2}"},
+        {"int64", "{1, -2}"},
+        {"upper", "{'a', 'b', 'cd'}"},
+        {"logical", "{1, 0, 2}"},
+        {"feval", "{@() 1, @() error('my:own', 'boom')}"},
+        {"feval", "{@() 1, @() numel(cd('m')), @() 3, @() 4}"},
+        {"length", "{1:3, containers.Map({'a', 'b'}, {1, 2}), 'xy'}"},
+    };
+    std::vector<Case> cases;
+    for (const auto& call : calls) {
+        const std::string cells = std::string(", ") + call.cells + ")";
+        cases.push_back({"outcome(@" + std::string(call.function) + cells,
+                         "outcome(@(x) " + std::string(call.function) + "(x)" + cells});
+    }
+    // Both ways store a scalar alike, so each width of element is checked by value too.
+    cases.push_back({"cellfun(@int8, {1, -2})", "int8([1 -2])"});
+    cases.push_back({"cellfun(@char, {1000, 2000})", "char([1000 2000])"});
+    cases.push_back({"cellfun(@single, {1.5, -2.25})", "single([1.5 -2.25])"});
+    cases.push_back({"cellfun(@int64, {1, -2})", "int64([1 -2])"});
+    cases.push_back({"cellfun(@feval, {@() 1, @() 2, @() fprintf('')})",
+                     raises("KORVEX:cellfun:NoOutput", "index 3")});
+    cases.push_back(
+        {"outcome(@feval, {@() 1, @() numel(cd('m')), @() 3, @() 4})", "{[1 numel(cd) 100 4]}"});
+    expectCases(cases);
+}
+
+// What a call leaves on its list of temporaries is freed as it returns, not when the loop ends.
+TEST_F(Iteration, FreesWhatEachCallLeaves) {
+    dispatcher::addBuiltin("leaveTemporaries",
+                           [](int, kaArray* plhs[], int, const kaArray* prhs[]) {
+                               (void)kaMalloc(10'000);
+                               plhs[0] = kaCreateDoubleScalar(kaGetScalar(prhs[0]) + 1);
+                               kaCreateDoubleScalar(0);
+                           });
+    run("c = cell(1, 200); for i = 1:200, c{i} = i; end");
+    expectCases(
+        {{"feature('mtic'); x = cellfun(@leaveTemporaries, c); m = feature('mtoc');"
+          "{x, m.Peak < 100000}",
+          "{2:201, true}"}});
 }
 
 TEST_F(Iteration, HandlesErrors) {
