@@ -18,7 +18,10 @@ public:
     FileMgr();
 
     /// Null when the identifier is not open.
-    vlAbsFile* findFile(int identifier) const;
+    vlAbsFile* findFile(int identifier) const {
+        if (identifier < 0 || identifier >= std::ssize(files_)) return nullptr;
+        return files_[static_cast<std::size_t>(identifier)].get();
+    }
     /// The open identifiers other than the standard ones, ascending.
     std::vector<int> openFiles() const;
 
@@ -48,8 +51,7 @@ int fidFromArgument(const kaArray* argument);
 /// Raises `HostMessage::BadFileId` when the identifier is not open.
 vlAbsFile& lookupFile(int identifier);
 
-inline vlAbsFile& fileFromArgument(const kaArray* argument) {
-    return lookupFile(fidFromArgument(argument));
-}
+/// `lookupFile` of `fidFromArgument`.
+vlAbsFile& fileFromArgument(const kaArray* argument);
 
 }  // namespace Vantrel::FileIO
