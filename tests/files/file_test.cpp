@@ -322,6 +322,16 @@ TEST_F(Files, SplitLinesOfEveryKind) {
     }
 }
 
+TEST_F(Files, ReadTheFileThatAReusedIdentifierNowNames) {
+    expectCases({
+        {"f = holding([97 10 98 10]); fgets(f)", "['a' 10]"},
+        {"fclose(f); fgets(f)", raises("KORVEX:badFileId")},
+        {"g = holding([99 10]); {g == f, fgets(f), fgets(g)}", "{true, ['c' 10], -1}"},
+        {"fgets(f + 0.5)", raises("KORVEX:FileIO:InvalidFid")},
+        {"fgets(complex(f, 0))", "-1"},
+    });
+}
+
 TEST_F(Files, CanBePipes) {
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
     const std::jthread writer(

@@ -43,6 +43,7 @@ FileMgr::Opened FileMgr::openFile(const std::string& name, const FilePermission&
 
 bool FileMgr::closeFile(int identifier) {
     if (identifier < reservedCount || !findFile(identifier)) return false;
+    lastFound_ = {};
     const std::unique_ptr<vlAbsFile> file = std::move(files_[identifier]);
     return file->close();
 }
@@ -59,7 +60,7 @@ FileMgr& fileTable() {
 
 int fidFromArgument(const kaArray* argument) {
     // Every call on a file comes through here, so this is short.
-    const double value = kaIsDouble(argument) && kaIsScalar(argument) ? kaGetScalar(argument) : -1;
+    const double value = kaGetDoubleScalar(argument).value_or(-1);
     if (value >= 0 && value <= std::numeric_limits<int>::max()) {
         const int identifier = static_cast<int>(value);
         if (identifier == value) return identifier;
@@ -75,7 +76,13 @@ vlAbsFile& lookupFile(int identifier) {
 }
 
 vlAbsFile& fileFromArgument(const kaArray* argument) {
-    return lookupFile(fidFromArgument(argument));
+    if (const auto value = kaGetDoubleScalar(argument)) {
+        if (vlAbsFile* file = theTable.lastFound(*value)) return *file;
+    }
+    const int identifier = fidFromArgument(argument);
+    vlAbsFile& file = lookupFile(identifier);
+    theTable.noteFound(identifier, file);
+    return file;
 }
 
 }  // namespace Vantrel::FileIO

@@ -32,6 +32,15 @@ public:
     Opened openFile(const std::string& name, const FilePermission& permission,
                     const MachineFormat& machineFormat, const std::string& encoding);
 
+    /// The file of the identifier that was last found, when `value` is that identifier; null
+    /// otherwise. A loop over one file's lines then needs no conversion and no search.
+    vlAbsFile* lastFound(double value) const {
+        return value == lastFound_.value ? lastFound_.file : nullptr;
+    }
+    void noteFound(int identifier, vlAbsFile& file) {
+        lastFound_ = {static_cast<double>(identifier), &file};
+    }
+
     /// False for an identifier that is standard or not open, and when written data was lost, in
     /// which case the identifier is freed all the same.
     bool closeFile(int identifier);
@@ -41,6 +50,11 @@ private:
     int addFile(std::unique_ptr<vlAbsFile> file);
 
     std::vector<std::unique_ptr<vlAbsFile>> files_;
+    /// Forgotten when any file is closed. No identifier is negative.
+    struct {
+        double value = -1;
+        vlAbsFile* file = nullptr;
+    } lastFound_;
 };
 
 /// The one table of the library.
