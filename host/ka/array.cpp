@@ -30,10 +30,19 @@ kaArray* temporary(kaArray* array) noexcept {
 constexpr std::size_t mostBytesBehindHeader = 512;
 static_assert(withBlockBehind(mostBytesBehindHeader) <= utSmallBlockLimit);
 
-/// A matrix whose data lies in its header, or follows it in the same allocation. Nothing here can
-/// fail once the memory is there.
-kaArray* createShortMatrix(std::size_t rows, std::size_t columns, ClassId id, std::size_t bytes,
-                           Fill fill) {
+/// A real matrix whose data lies in its header, or follows it in the same allocation; null when
+/// the data is too large for that. Nothing here can fail once the memory is there. It takes the
+/// dimensions one by one: a caller's pair of them, just written, would cost a stall if it were
+/// read as one.
+[[gnu::noinline]] kaArray* createShortMatrix(std::size_t rows, std::size_t columns, ClassId id,
+                                             Fill fill) {
+    std::size_t elements = 0;
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(rows, columns, &elements) ||
+        __builtin_mul_overflow(elements, storedSizes[static_cast<std::size_t>(id)], &bytes) ||
+        bytes > mostBytesBehindHeader) {
+        return nullptr;
+    }
     const bool behind = bytes > sizeof(kaArray::small);
     void* memory =
         utOutOfMemoryCheck(utMallocSmall(behind ? withBlockBehind(bytes) : sizeof(kaArray)));
@@ -48,23 +57,29 @@ kaArray* createShortMatrix(std::size_t rows, std::size_t columns, ClassId id, st
     return temporary(array);
 }
 
-kaArray* createPlain(Dimensions dims, ClassId id, Complexity complexity, Fill fill) {
+/// Any array that `createPlain` makes, the short ones too.
+[[gnu::noinline]] kaArray* createAnyPlain(Dimensions dims, ClassId id, Complexity complexity,
+                                          Fill fill) {
     const bool complex = complexity == Complexity::Complex;
     if (!(complex ? isNumericClass(id) : isPlainClass(id))) {
         throw Vantrel::System::InternalException("There is no numeric array of that class.");
     }
-    std::size_t elements = 0;
-    std::size_t bytes = 0;
-    if (dims.size() == 2 && !complex && !__builtin_mul_overflow(dims[0], dims[1], &elements) &&
-        !__builtin_mul_overflow(elements, storedSizes[static_cast<std::size_t>(id)], &bytes) &&
-        bytes <= mostBytesBehindHeader) {
-        return createShortMatrix(dims[0], dims[1], id, bytes, fill);
+    if (dims.size() == 2 && !complex) {
+        if (kaArray* array = createShortMatrix(dims[0], dims[1], id, fill)) return array;
     }
     auto array = std::make_unique<kaArray>(id);
     array->setShape(dims);
     array->complex = complex;
     array->allocate(array->count, fill);
     return temporary(array.release());
+}
+
+/// Most arrays are short real matrices, which take the shortest way.
+kaArray* createPlain(Dimensions dims, ClassId id, Complexity complexity, Fill fill) {
+    if (dims.size() == 2 && complexity == Complexity::Real && isPlainClass(id)) {
+        if (kaArray* array = createShortMatrix(dims[0], dims[1], id, fill)) return array;
+    }
+    return createAnyPlain(dims, id, complexity, fill);
 }
 
 template <Element T>
@@ -92,8 +107,23 @@ Buffer copySlots(const kaArray& source, std::size_t bytes) {
     return std::move(copy.real);
 }
 
+/// Whether all that the array holds lies in its own allocation, so that its destructor would
+/// only give up the last reference to the block behind it, if any.
+bool holdsOnlyItself(kaArray* array) noexcept {
+    if (array->extras || array->attachment || array->holdsArrays()) return false;
+    if (!array->real) return true;
+    return array->hasBlockBehind && array->real.data() == blockBehind(array)->bytes() &&
+           !array->real.isShared();
+}
+
 void dispose(kaArray* array) noexcept {
     if (array->placeInSlab != 0) return Slab::destroy(array);
+    // Most arrays are short and plain: those go straight back to the heap.
+    if (holdsOnlyItself(array)) {
+        return utFreeSmall(array, array->hasBlockBehind
+                                      ? withBlockBehind(blockBehind(array)->capacity)
+                                      : sizeof(kaArray));
+    }
     if (!array->hasBlockBehind) return delete array;
 
     // Arrays that share the block keep the memory until the last of them is gone.

@@ -92,6 +92,11 @@ double kaGetScalar(const kaArray* array) {
     return scalarOfAnyClass(array);
 }
 
+std::optional<double> kaGetDoubleScalar(const kaArray* array) {
+    if (array->id != ClassId::Double || array->count != 1) return std::nullopt;
+    return kaGetScalar(array);
+}
+
 std::int32_t kaGetScalarInt(const kaArray* array) {
     return convertElement<std::int32_t>(std::trunc(kaGetScalar(array)));
 }

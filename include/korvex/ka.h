@@ -285,6 +285,8 @@ kaArray* kaCreateScalar(T value) {
 
 /// The real part of the first element of a plain array, full or sparse.
 double kaGetScalar(const kaArray* array);
+/// The same for a double array of exactly one element, in one call; nothing for any other array.
+std::optional<double> kaGetDoubleScalar(const kaArray* array);
 /// The same, truncated toward zero and saturated; NaN gives 0.
 std::int32_t kaGetScalarInt(const kaArray* array);
 /// A real numeric scalar that is a whole number.

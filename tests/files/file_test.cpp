@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <thread>
+#include <vector>
 
 #include "file_fixture.h"
 
@@ -217,6 +219,117 @@ TEST_F(Files, GiveLinesThatSpanRefills) {
             EXPECT_EQ(textOf("fgets(f)"), "€nd");
         }
     }
+}
+
+namespace {
+
+constexpr std::size_t noLimit = std::numeric_limits<std::size_t>::max();
+
+/// The lines that fgets with a limit of `most` characters should give, as the text and the
+/// number of bytes of the file up to its end.
+struct ExpectedLine {
+    std::u16string text;
+    std::size_t end;
+};
+
+std::vector<ExpectedLine> splitIntoLines(std::u16string_view text, std::size_t most,
+                                         std::size_t (*bytesOf)(char16_t)) {
+    const auto isEnd = [](char16_t c) { return c == u'\n' || c == u'\r'; };
+    std::vector<ExpectedLine> lines;
+    std::size_t bytes = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t stop = start;
+        while (stop < text.size() && stop - start < most) {
+            const char16_t c = text[stop++];
+            if (!isEnd(c)) continue;
+            if (stop < text.size() && stop - start < most && isEnd(text[stop]) && text[stop] != c) {
+                ++stop;
+            }
+            break;
+        }
+        for (std::size_t i = start; i < stop; ++i) bytes += bytesOf(text[i]);
+        lines.push_back({std::u16string(text.substr(start, stop - start)), bytes});
+        start = stop;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Short and long lines, with every terminator and characters beyond ASCII in several places, some
+// across the edge of a refill, read whole and in pieces, must split as the rules say they do.
+TEST_F(Files, SplitLinesOfEveryKind) {
+    std::u16string text;
+    const std::u16string_view ends[] = {u"\n", u"\r\n", u"\r", u"\n\r", u"\n\n", u"\r\r"};
+    for (std::size_t length = 0; length < 200; ++length) {
+        std::u16string line(length % 50 + (length == 120 ? 4000 : 0) + (length == 130 ? 300 : 0),
+                            u'a' + static_cast<char16_t>(length % 26));
+        if (length % 7 == 3) line.insert(line.size() / 2, 1, u'\u00e9');
+        if (length % 11 == 5) line.insert(0, 1, u'\u00e9');
+        text += line;
+        text += ends[length % std::size(ends)];
+    }
+    text += u"no end\u00e9";
+
+    struct Encoding {
+        const char* name;
+        std::size_t (*bytesOf)(char16_t);
+        std::string (*encode)(std::u16string_view);
+    };
+    const Encoding encodings[] = {
+        {"UTF-8", [](char16_t c) -> std::size_t { return c < 0x80 ? 1 : 2; },
+         [](std::u16string_view units) {
+             std::string bytes;
+             for (const char16_t c : units) {
+                 if (c < 0x80) {
+                     bytes += static_cast<char>(c);
+                 } else {
+                     bytes += static_cast<char>(0xC0 | (c >> 6));
+                     bytes += static_cast<char>(0x80 | (c & 0x3F));
+                 }
+             }
+             return bytes;
+         }},
+        {"ISO-8859-1", [](char16_t) -> std::size_t { return 1; },
+         [](std::u16string_view units) {
+             std::string bytes;
+             for (const char16_t c : units) bytes += static_cast<char>(c);
+             return bytes;
+         }},
+    };
+    for (const Encoding& encoding : encodings) {
+        writeFile("data", encoding.encode(text));
+        for (const std::size_t most :
+             {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{16}, std::size_t{17},
+              std::size_t{33}, std::size_t{5000}, noLimit}) {
+            const std::string limit = most == noLimit ? "" : ", " + std::to_string(most);
+            const ArrayPtr read = valueOf(
+                "fclose('all'); f = fopen('data', 'r', 'n', '" + std::string(encoding.name) +
+                "'); c = {}; p = []; s = fgets(f" + limit + "); while ischar(s), c{end + 1} = s;" +
+                "p(end + 1) = ftell(f); s = fgets(f" + limit + "); end; {c, p, feof(f), s}");
+            const auto expected = splitIntoLines(text, most, encoding.bytesOf);
+            const kaArray* lines = kaGetCell(read.get(), 0);
+            const auto ends = kaElements<double>(kaGetCell(read.get(), 1));
+            ASSERT_EQ(kaGetNumberOfElements(lines), expected.size()) << encoding.name << most;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(kaGetChars(kaGetCell(lines, i)), expected[i].text)
+                    << encoding.name << " limit " << most << " line " << i;
+                ASSERT_EQ(ends[i], expected[i].end) << encoding.name << most << " line " << i;
+            }
+            EXPECT_EQ(kaGetScalar(kaGetCell(read.get(), 2)), 1);
+            EXPECT_EQ(kaGetScalar(kaGetCell(read.get(), 3)), -1);
+        }
+    }
+}
+
+TEST_F(Files, ReadTheFileThatAReusedIdentifierNowNames) {
+    expectCases({
+        {"f = holding([97 10 98 10]); fgets(f)", "['a' 10]"},
+        {"fclose(f); fgets(f)", raises("KORVEX:badFileId")},
+        {"g = holding([99 10]); {g == f, fgets(f), fgets(g)}", "{true, ['c' 10], -1}"},
+        {"fgets(f + 0.5)", raises("KORVEX:FileIO:InvalidFid")},
+        {"fgets(complex(f, 0))", "-1"},
+    });
 }
 
 TEST_F(Files, CanBePipes) {

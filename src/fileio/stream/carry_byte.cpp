@@ -23,12 +23,6 @@ bool CarryByte::prepare(Direction direction, ByteOrder order) {
     return true;
 }
 
-bool CarryByte::finish() {
-    if (isWriting()) return keepBits(bitsToBoundary());
-    usedBits_ = 0;
-    return true;
-}
-
 bool CarryByte::flushForSeek() {
     if (!isWriting()) return finish();
     if (!finish()) return false;

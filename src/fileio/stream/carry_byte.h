@@ -23,7 +23,11 @@ public:
     /// Begins a run of bits. It goes on in the partial byte if that has this direction and order.
     bool prepare(Direction direction, ByteOrder order);
     /// Returns to whole bytes: pending bits are written, and bits not yet read are dropped.
-    bool finish();
+    bool finish() {
+        if (isWriting()) return keepBits(bitsToBoundary());
+        usedBits_ = 0;
+        return true;
+    }
     /// As `finish`, but after writing pending bits it steps back onto their byte.
     bool flushForSeek();
 

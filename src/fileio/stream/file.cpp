@@ -108,7 +108,11 @@ fileStream::Line vlAbsFile::fgets(std::size_t maxChars) {
     if (!beginByteAccess()) return {kaCreateString(""), 0};
 
     fileStream::Line line = stream_->readLine(maxChars);
-    const bool nothingRead = kaIsEmpty(line.text);
+    // The usual line has its terminator and more data behind it: there is nothing to explain.
+    if (line.terminatorLength != 0 && stream_->error() == IoStatus::Ok && !stream_->atEof()) {
+        return line;
+    }
+    const bool nothingRead = line.terminatorLength == 0 && kaIsEmpty(line.text);
     probeReadFailure(nothingRead);
     if (!nothingRead) return line;
     kaDestroyArray(line.text);

@@ -22,25 +22,26 @@ bool formPair(char16_t first, char16_t second) {
 }  // namespace
 
 fileStream::Line fileStream::readLine(std::size_t maxChars) {
-    auto line = takePlainLine(maxChars);
-    if (!line) line = decodeLine(maxChars);
-    if (!kaIsEmpty(line->text)) peek();
-    return *line;
+    Line line = takePlainLine(maxChars);
+    if (!line.text) line = decodeLine(maxChars);
+    // A line that has its terminator is not empty.
+    if (line.terminatorLength != 0 || !kaIsEmpty(line.text)) peek();
+    return line;
 }
 
 /// The usual line lies in the window and needs no decoding, so it goes straight into its array.
-std::optional<fileStream::Line> fileStream::takePlainLine(std::size_t maxChars) {
-    if (maxChars == 0) return std::nullopt;
+fileStream::Line fileStream::takePlainLine(std::size_t maxChars) {
+    if (maxChars == 0) return {nullptr, 0};
     const std::string_view bytes = peek().substr(0, maxChars);
     const auto stop = bytes.begin() + plainPrefixLength(bytes, true);
-    if (bytes.end() - stop < 2 || !isPlain(stop[0]) || !isPlain(stop[1])) return std::nullopt;
+    if (bytes.end() - stop < 2 || !isPlain(stop[0]) || !isPlain(stop[1])) return {nullptr, 0};
 
     const std::size_t terminatorLength = formPair(stop[0], stop[1]) ? 2 : 1;
     const std::string_view line(bytes.begin(), stop + terminatorLength);
     kaArray* text = kaCreateUninitNumericArray({1, line.size()}, ClassId::Char);
     widenAscii(line, kaWritableElements<char16_t>(text).data());
     consume(line.size());
-    return Line{text, terminatorLength};
+    return {text, terminatorLength};
 }
 
 fileStream::Line fileStream::decodeLine(std::size_t maxChars) {

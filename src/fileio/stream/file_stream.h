@@ -29,6 +29,7 @@ public:
     std::optional<std::int64_t> scanSigned(const ScanItem& item, int base) override;
     std::optional<std::uint64_t> scanUnsigned(const ScanItem& item, int base) override;
 
+    /// Small enough to be returned in registers, which matters at a line's pace.
     struct Line {
         kaArray* text;                 ///< A temporary of the running call, as it was created.
         std::size_t terminatorLength;  ///< How many of the last characters end the line.
@@ -73,7 +74,8 @@ private:
     std::optional<std::int64_t> seek(std::int64_t offset, int origin);
     bool startWriting();
     void dropInput();
-    std::optional<Line> takePlainLine(std::size_t maxChars);
+    /// Its text is null when the line is not a plain one.
+    Line takePlainLine(std::size_t maxChars);
     Line decodeLine(std::size_t maxChars);
 
     int descriptor_;

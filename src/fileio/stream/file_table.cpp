@@ -1,7 +1,6 @@
 #include "fileio/stream/file_table.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "fileio/stream/screen_streams.h"
@@ -18,11 +17,6 @@ FileMgr::FileMgr() {
     addFile(std::make_unique<vlSystemFile<screenStreamBase>>("\"stdin\"", Mode::Read));
     addFile(std::make_unique<vlSystemFile<outputScreenStream>>("\"stdout\"", Mode::Append));
     addFile(std::make_unique<vlSystemFile<stdErrStream>>("\"stderr\"", Mode::Append));
-}
-
-vlAbsFile* FileMgr::findFile(int identifier) const {
-    if (identifier < 0 || identifier >= std::ssize(files_)) return nullptr;
-    return files_[identifier].get();
 }
 
 std::vector<int> FileMgr::openFiles() const {
@@ -49,6 +43,7 @@ FileMgr::Opened FileMgr::openFile(const std::string& name, const FilePermission&
 
 bool FileMgr::closeFile(int identifier) {
     if (identifier < reservedCount || !findFile(identifier)) return false;
+    lastFound_ = {};
     const std::unique_ptr<vlAbsFile> file = std::move(files_[identifier]);
     return file->close();
 }
@@ -65,9 +60,10 @@ FileMgr& fileTable() {
 
 int fidFromArgument(const kaArray* argument) {
     // Every call on a file comes through here, so this is short.
-    const double value = kaIsDouble(argument) && kaIsScalar(argument) ? kaGetScalar(argument) : -1;
-    if (value >= 0 && value <= std::numeric_limits<int>::max() && value == std::trunc(value)) {
-        return static_cast<int>(value);
+    const double value = kaGetDoubleScalar(argument).value_or(-1);
+    if (value >= 0 && value <= std::numeric_limits<int>::max()) {
+        const int identifier = static_cast<int>(value);
+        if (identifier == value) return identifier;
     }
     kaSimpleErrMsgIdAndTxt(
         "KORVEX:FileIO:InvalidFid",
@@ -77,6 +73,16 @@ int fidFromArgument(const kaArray* argument) {
 vlAbsFile& lookupFile(int identifier) {
     if (vlAbsFile* file = theTable.findFile(identifier)) return *file;
     kaErrMsg(HostMessage::BadFileId);
+}
+
+vlAbsFile& fileFromArgument(const kaArray* argument) {
+    if (const auto value = kaGetDoubleScalar(argument)) {
+        if (vlAbsFile* file = theTable.lastFound(*value)) return *file;
+    }
+    const int identifier = fidFromArgument(argument);
+    vlAbsFile& file = lookupFile(identifier);
+    theTable.noteFound(identifier, file);
+    return file;
 }
 
 }  // namespace Vantrel::FileIO
