@@ -10,9 +10,16 @@
 
 #include "containers/conversions.h"
 #include "containers/dictionary.h"
+#include "containers/node_pool.h"
 
 namespace Vantrel::KClassLibrary::KContainers {
 namespace {
+
+/// The public map has nodes of 256 bytes. Twice that makes a large tree a level shallower, which
+/// saves a search through it a miss of the cache, and costs a small one nothing that shows.
+template <class K, class V, class Compare, class Allocator>
+using WideBtreeMap = absl::container_internal::btree_map_container<absl::container_internal::btree<
+    absl::container_internal::map_params<K, V, Compare, Allocator, 512, /*IsMulti=*/false>>>;
 
 /// The tree, and everything that does not depend on what its values mean.
 template <class K, class Stored, class Compare>
@@ -39,6 +46,7 @@ public:
     void clear() final {
         lastFound_.reset();
         entries_.clear();
+        nodes_.release();
     }
 
     kaArray* keys() const final {
@@ -70,6 +78,7 @@ private:
     void erase(const kaArray* key) final {
         lastFound_.reset();
         entries_.erase(entries_.find(keyFromArray<K>(key)));
+        if (entries_.empty()) nodes_.release();
     }
 
     /// Many users read the entries in the order of their keys, so the entry after the one found
@@ -94,9 +103,12 @@ private:
         return row;
     }
 
+    // Declared first, it outlives the nodes that it holds.
+    NodePool nodes_;
     // A B-tree keeps neighbouring entries together in a node, so a search reads a few nodes and
     // not one for each comparison; it orders and walks them as a std::map would.
-    absl::btree_map<K, Stored, Compare, utAllocator<Entry>> entries_;
+    WideBtreeMap<K, Stored, Compare, PoolAllocator<Entry>> entries_{Compare(),
+                                                                    PoolAllocator<Entry>(nodes_)};
     // Any change to the entries forgets it.
     mutable std::optional<typename decltype(entries_)::const_iterator> lastFound_;
 };
