@@ -20,20 +20,30 @@ constexpr std::size_t heapHeader = 64;
 
 }  // namespace
 
+NodePool::Shelf* NodePool::shelfFor(std::size_t bytes) noexcept {
+    if (!pooled || bytes < smallestPooled) return nullptr;
+    bytes = (bytes + step - 1) / step * step;
+    for (Shelf& shelf : shelves_) {
+        if (shelf.bytes == 0) shelf.bytes = bytes;
+        if (shelf.bytes == bytes) return &shelf;
+    }
+    return nullptr;
+}
+
 void* NodePool::allocate(std::size_t bytes) {
-    if (!pooled || bytes > largestPooled) return utOutOfMemoryCheck(utMalloc(bytes));
-    FreeNode*& freed = free_[stepOf(bytes)];
-    if (FreeNode* node = freed) {
-        freed = node->next;
+    Shelf* shelf = shelfFor(bytes);
+    if (!shelf) return utOutOfMemoryCheck(utMalloc(bytes));
+    if (FreeNode* node = shelf->first) {
+        shelf->first = node->next;
         return node;
     }
-    return carve(stepOf(bytes) * step);
+    return carve(shelf->bytes);
 }
 
 void NodePool::deallocate(void* node, std::size_t bytes) noexcept {
-    if (!pooled || bytes > largestPooled) return utFree(node);
-    FreeNode*& freed = free_[stepOf(bytes)];
-    freed = ::new (node) FreeNode{freed};
+    Shelf* shelf = shelfFor(bytes);
+    if (!shelf) return utFree(node);
+    shelf->first = ::new (node) FreeNode{shelf->first};
 }
 
 void* NodePool::carve(std::size_t bytes) {
@@ -56,7 +66,7 @@ void NodePool::release() noexcept {
         blocks_ = block->previous;
         utFree(block);
     }
-    free_.fill(nullptr);
+    shelves_.fill({});
     next_ = end_ = nullptr;
     carved_ = 0;
 }

@@ -33,14 +33,22 @@ private:
     struct Block {
         Block* previous;
     };
+    /// The freed nodes of one size. A tree makes nodes of two full sizes, and its root, while that
+    /// is the only leaf, of a few smaller ones.
+    struct Shelf {
+        std::size_t bytes = 0;
+        FreeNode* first = nullptr;
+    };
     static constexpr std::size_t step = 16;
-    /// Larger nodes than this, which the trees do not make, come from the heap directly.
-    static constexpr std::size_t largestPooled = 4096;
+    /// Smaller nodes than this, the roots of small trees, come from the heap, so that a small
+    /// dictionary takes no block; so do nodes of a size that finds no shelf.
+    static constexpr std::size_t smallestPooled = 256;
 
-    static constexpr std::size_t stepOf(std::size_t bytes) { return (bytes + step - 1) / step; }
+    /// The shelf for nodes of this many bytes, given one when there is room; null if none.
+    Shelf* shelfFor(std::size_t bytes) noexcept;
     void* carve(std::size_t bytes);
 
-    std::array<FreeNode*, largestPooled / step + 1> free_{};
+    std::array<Shelf, 4> shelves_{};
     Block* blocks_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
