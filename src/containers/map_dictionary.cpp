@@ -15,12 +15,6 @@
 namespace Vantrel::KClassLibrary::KContainers {
 namespace {
 
-/// The public map has nodes of 256 bytes. Twice that makes a large tree a level shallower, which
-/// saves a search through it a miss of the cache, and costs a small one nothing that shows.
-template <class K, class V, class Compare, class Allocator>
-using WideBtreeMap = absl::container_internal::btree_map_container<absl::container_internal::btree<
-    absl::container_internal::map_params<K, V, Compare, Allocator, 512, /*IsMulti=*/false>>>;
-
 /// The tree, and everything that does not depend on what its values mean.
 template <class K, class Stored, class Compare>
 class OrderedEntries : public IDictionary {
@@ -107,8 +101,8 @@ private:
     NodePool nodes_;
     // A B-tree keeps neighbouring entries together in a node, so a search reads a few nodes and
     // not one for each comparison; it orders and walks them as a std::map would.
-    WideBtreeMap<K, Stored, Compare, PoolAllocator<Entry>> entries_{Compare(),
-                                                                    PoolAllocator<Entry>(nodes_)};
+    absl::btree_map<K, Stored, Compare, PoolAllocator<Entry>> entries_{
+        Compare(), PoolAllocator<Entry>(nodes_)};
     // Any change to the entries forgets it.
     mutable std::optional<typename decltype(entries_)::const_iterator> lastFound_;
 };
