@@ -10,6 +10,7 @@
 
 #include "containers/conversions.h"
 #include "containers/dictionary.h"
+#include "containers/node_pool.h"
 
 namespace Vantrel::KClassLibrary::KContainers {
 namespace {
@@ -39,6 +40,7 @@ public:
     void clear() final {
         lastFound_.reset();
         entries_.clear();
+        nodes_.release();
     }
 
     kaArray* keys() const final {
@@ -70,6 +72,7 @@ private:
     void erase(const kaArray* key) final {
         lastFound_.reset();
         entries_.erase(entries_.find(keyFromArray<K>(key)));
+        if (entries_.empty()) nodes_.release();
     }
 
     /// Many users read the entries in the order of their keys, so the entry after the one found
@@ -94,9 +97,12 @@ private:
         return row;
     }
 
+    // Declared first, it outlives the nodes that it holds.
+    NodePool nodes_;
     // A B-tree keeps neighbouring entries together in a node, so a search reads a few nodes and
     // not one for each comparison; it orders and walks them as a std::map would.
-    absl::btree_map<K, Stored, Compare, utAllocator<Entry>> entries_;
+    absl::btree_map<K, Stored, Compare, PoolAllocator<Entry>> entries_{
+        Compare(), PoolAllocator<Entry>(nodes_)};
     // Any change to the entries forgets it.
     mutable std::optional<typename decltype(entries_)::const_iterator> lastFound_;
 };

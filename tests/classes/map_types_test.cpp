@@ -136,5 +136,22 @@ TEST_F(MapTypesTest, OrdersKeys) {
     });
 }
 
+TEST_F(MapTypesTest, KeepsEntriesWhenEmptiedAndFilledAgain) {
+    // Storage of nodes is taken in growing blocks, reused once free and given back when the last
+    // entry goes: trees of two sizes of node go through all of that twice.
+    run("n = containers.Map(0, 0); remove(n, 0); t = containers.Map(); counts = [];"
+        "for round = 1:2, for i = 1:30000, n(i) = -i; t(char([i, 40000 - i])) = {i}; end,"
+        "for i = 30000:-2:1, remove(n, i); remove(t, char([i, 40000 - i])); end,"
+        "for i = 2:2:30000, n(i) = i; end, v = values(n); w = values(t);"
+        "counts(round, :) = [double([n.Count, t.Count]), sum([v{:}]), sum(cellfun(@(c) c{1}, w))];"
+        "for i = 1:30000, remove(n, i); end, remove(t, keys(t)); end");
+    expectCases({
+        {"counts", "[30000 15000 15000 225000000; 30000 15000 15000 225000000]"},
+        {"{n.Count, t.Count, keys(n), values(t)}",
+         "{uint64(0), uint64(0), cell(1, 0), cell(1, 0)}"},
+        {"n(3) = 3; t('a') = 1; {keys(n), values(t)}", "{{3}, {1}}"},
+    });
+}
+
 }  // namespace
 }  // namespace korvex::test
