@@ -106,6 +106,68 @@ TEST_F(Textscan, ReadsCsv) {
     });
 }
 
+/// Fields without a width are read in a quicker way where their bytes allow. A width of one less
+/// than the buffer size limits nothing, so each format is read both ways, for the same result.
+TEST_F(Textscan, ReadsFieldsWithoutWidthAsThoseOfTheLongestWidth) {
+    const auto bothWays = [](std::string data, const std::string& format, std::string options,
+                             Expectation expected, std::string width = "4094",
+                             std::source_location place = std::source_location::current()) {
+        std::vector<Scan> scans;
+        for (const std::string& each : {std::string(), width}) {
+            std::string widened = format;
+            for (std::size_t at = 0; (at = widened.find('%', at)) != std::string::npos; ++at) {
+                const std::size_t skip = widened.compare(at + 1, 1, "*") == 0;
+                widened.insert(at + 1 + skip, each);
+            }
+            scans.push_back({data, "'" + widened + "'" + options, expected, place});
+        }
+        return scans;
+    };
+    const std::string csv = ", 'delimiter', ','";
+    for (const auto& scans : {
+             bothWays("1,,x\n,2.5,\n", "%d%f%s", csv, "{int32([1; 0]), [NaN; 2.5], {'x'; ''}}"),
+             bothWays("1,2,a\r\n3,4,b\r\n", "%d%f%s", csv, "{int32([1; 3]), [2; 4], {'a'; 'b'}}"),
+             bothWays("1,2,a\n3,4,b", "%d%f%s", csv, "{int32([1; 3]), [2; 4], {'a'; 'b'}}"),
+             bothWays("1,2,a\n3,x,b\n", "%d%f%s", csv, "{int32([1; 3]), 2, {'a'}}"),
+             bothWays("1,2,a\n3,x,b\n", "%d%f%s", csv + ", 'returnonerror', 0",
+                      fails("handleErrorAndShowInfo", "(row 2, field 2) ==> x,b\\n")),
+             bothWays("12abc,3\n", "%d%f", csv, "{int32(12), zeros(0, 1)}"),
+             bothWays("1,2,größe\n3,4,é\n5,6,aé\n", "%d%f%s", csv,
+                      "{int32([1; 3; 5]), [2; 4; 6], {'größe'; 'é'; 'aé'}}"),
+             bothWays("1 , 2.5 ,\ta\n 3,\t4 , b \n", "%d%f%s", csv,
+                      "{int32([1; 3]), [2.5; 4], {'a'; 'b '}}"),
+             bothWays(
+                 "+1,-.5,x\n-0,5.,y\n1e3,2d2,z\n1+2i,Inf,w\n-7,NaN,v\n", "%f%f%s", csv,
+                 "{[1; -0; 1000; 1+2i; -7], [-0.5; 5; 200; Inf; NaN], {'x'; 'y'; 'z'; 'w'; 'v'}}"),
+             bothWays("1234567890123456,0.1234567890123456\n", "%d64%f", csv,
+                      "{int64(1234567890123456), 0.1234567890123456}"),
+             bothWays("1 2.5 abc\n3\t4 d\n", "%d%*f%s", "", "{int32([1; 3]), {'abc'; 'd'}}"),
+             bothWays("1-2-x\n1--5\n", "%f%f%s", ", 'delimiter', '-'",
+                      "{[1; 1], [2; NaN], {'x'; '5'}}"),
+             bothWays("1,,2,x\n", "%f%f%s", csv + ", 'MultipleDelimsAsOne', 1", "{1, 2, {'x'}}"),
+             bothWays("1,NA,x\n", "%f%f%s", csv + ", 'treatAsEmpty', 'NA'", "{1, NaN, {'x'}}"),
+             bothWays("1,2,x#c\n3,4#d\n", "%f%f%s", csv + ", 'commentstyle', '#'",
+                      "{[1; 3], [2; 4], {'x#c'; ''}}"),
+             bothWays("1," + std::string(99, 'x') + "\n", "%f%s", csv + ", 'bufsize', 100",
+                      fails("BufferOverflow", "(row 1, field 2)"), "99"),
+         }) {
+        expectScans(scans);
+    }
+
+    // Rows of many lengths, so that the ends of the file's buffer cut them everywhere.
+    std::string data;
+    for (int i = 1; i <= 30000; ++i) {
+        data +=
+            std::to_string(i) + "," + std::to_string(i) + ".25," + std::string(i % 13, 'x') + "\n";
+    }
+    writeFile("rows.txt", data);
+    expectCases(
+        {{"a = textscan(fopen('rows.txt'), '%d%f%s', 'delimiter', ','); "
+          "b = textscan(fopen('rows.txt'), '%4094d%4094f%4094s', 'delimiter', ','); "
+          "{isequal(a, b), a{1}(end), a{2}(end), a{3}{end - 1}, numel(a{3})}",
+          "{true, int32(30000), 30000.25, 'xxxxxxxx', 30000}"}});
+}
+
 TEST_F(Textscan, TakesTheLineEndFromTheFirstBlockThatHoldsOne) {
     std::string ones;  // As long as a block.
     for (int i = 0; i < 2047; ++i) ones += "1 ";

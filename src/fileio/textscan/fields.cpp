@@ -10,6 +10,28 @@ bool isImaginaryUnit(int byte) {
 
 }  // namespace
 
+bool Textscan::readPlainField(Plain plain, TextscanColumn* column) {
+    // Neither kind of field is longer than this.
+    const std::string_view bytes = source_.buffered().substr(0, longestField());
+    if (plain == Plain::Number) {
+        const ScannedNumber number = peekPlainNumber(bytes, numberEnds_);
+        if (number.size == 0) return false;
+        // A field that begins with a separator is empty.
+        if (layout_.separators().contains(static_cast<unsigned char>(bytes[0]))) return false;
+        source_.skip(number.size);
+        if (column) column->addNumber(number, nullptr);
+        return true;
+    }
+
+    std::size_t size = 0;
+    while (size < bytes.size() && !stringStops_[static_cast<unsigned char>(bytes[size])]) ++size;
+    // Beyond ASCII, the general path looks at whole characters.
+    if (size == bytes.size() || static_cast<unsigned char>(bytes[size]) >= 0x80) return false;
+    source_.skip(size);
+    if (column) column->addText(bytes.substr(0, size));
+    return true;
+}
+
 Textscan::Status Textscan::readField(const TextscanItem& item, TextscanColumn* column) {
     using enum TextscanItem::Kind;
     const std::size_t width = widthOf(item);

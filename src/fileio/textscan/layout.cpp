@@ -87,37 +87,17 @@ void TextLayout::skipToRow(const TextscanItem& next) {
     if (options_.multipleDelimitersAsOne) consumeDelimiters();
 }
 
-bool TextLayout::skipToField(const TextscanItem& next) {
+bool TextLayout::skipToFieldSlowly(const TextscanItem& next) {
     if (delimiters_.empty()) {
         if (next.kind == TextscanItem::Kind::Literal || !whiteSpace_.empty()) {
             skipFiller(next, Place::InLine);
         }
         return false;
     }
-    if (skipPlainDelimiter()) return false;
     skipFiller(next, Place::InLine);
     const bool newLine = consumeDelimiters();
     skipFiller(next, newLine ? Place::LineStart : Place::InLine);
     return newLine;
-}
-
-/// What the steps of `skipToField` come to where the bytes in memory show ASCII that begins no
-/// filler, at most one delimiter that is no line end, and no filler after it. False where they
-/// don't, and nothing was skipped.
-inline bool TextLayout::skipPlainDelimiter() {
-    const std::string_view bytes = source_.buffered();
-    if (bytes.size() < 2) return false;
-    const auto first = static_cast<unsigned char>(bytes[0]);
-    if (first >= 0x80 || fillerStarts_.contains(first)) return false;
-    if (!delimiters_.contains(first)) return true;
-
-    const auto second = static_cast<unsigned char>(bytes[1]);
-    if (lineEnds_.contains(first) || second >= 0x80 || fillerStarts_.contains(second) ||
-        (options_.multipleDelimitersAsOne && delimiters_.contains(second))) {
-        return false;
-    }
-    source_.skip(1);
-    return true;
 }
 
 /// What `skipFiller` comes to at the start of a row where the bytes in memory show one ASCII line

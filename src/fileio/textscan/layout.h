@@ -20,7 +20,10 @@ public:
     void skipHeaderLines();
     void skipToRow(const TextscanItem& next);
     /// Returns whether it passed a delimiter that also ends a line.
-    bool skipToField(const TextscanItem& next);
+    bool skipToField(const TextscanItem& next) {
+        if (!delimiters_.empty() && skipPlainDelimiter()) return false;
+        return skipToFieldSlowly(next);
+    }
 
     bool atComment() const;
 
@@ -37,6 +40,7 @@ private:
 
     void reconcile(const std::string& endOfLine);
     bool skipPlainDelimiter();
+    bool skipToFieldSlowly(const TextscanItem& next);
     bool skipPlainLineEnd(const TextscanItem& next);
     void skipFiller(const TextscanItem& next, Place place);
     void skipSomeFiller(const TextscanItem& next, Place place);
@@ -66,5 +70,24 @@ private:
     CharSet rowFillerStarts_;
     bool hasCrLf_ = false;
 };
+
+/// What the steps of `skipToField` come to where the bytes in memory show ASCII that begins no
+/// filler, at most one delimiter that is no line end, and no filler after it. False where they
+/// don't, and nothing was skipped.
+inline bool TextLayout::skipPlainDelimiter() {
+    const std::string_view bytes = source_.buffered();
+    if (bytes.size() < 2) return false;
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (first >= 0x80 || fillerStarts_.contains(first)) return false;
+    if (!delimiters_.contains(first)) return true;
+
+    const auto second = static_cast<unsigned char>(bytes[1]);
+    if (lineEnds_.contains(first) || second >= 0x80 || fillerStarts_.contains(second) ||
+        (options_.multipleDelimitersAsOne && delimiters_.contains(second))) {
+        return false;
+    }
+    source_.skip(1);
+    return true;
+}
 
 }  // namespace Vantrel::FileIO

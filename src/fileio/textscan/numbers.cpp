@@ -25,20 +25,35 @@ struct Digits {
     std::uint64_t value = 0;  ///< Wraps around when there are too many.
     std::size_t count = 0;
 
+    /// Adds those of `bytes` from `offset` on, and returns where they end.
+    std::size_t scan(std::string_view bytes, std::size_t offset) {
+        for (; offset < bytes.size(); ++offset, ++count) {
+            const auto digit = static_cast<unsigned char>(bytes[offset]) - unsigned{'0'};
+            if (digit > 9) break;
+            value = 10 * value + digit;
+        }
+        return offset;
+    }
+
     /// Adds those from `offset` up to `limit` at most, and returns where they end.
     std::size_t scan(TextscanStream& source, std::size_t offset, std::size_t limit) {
         while (offset < limit) {
             // The bytes in memory first; past them, one look further decides whether to go on.
-            const std::string_view bytes = source.buffered();
-            for (const std::size_t end = std::min(limit, bytes.size()); offset < end;
-                 ++offset, ++count) {
-                const auto digit = static_cast<unsigned char>(bytes[offset]) - unsigned{'0'};
-                if (digit > 9) return offset;
-                value = 10 * value + digit;
-            }
+            const std::string_view bytes = source.buffered().substr(0, limit);
+            offset = scan(bytes, offset);
+            if (offset < bytes.size()) break;
             if (offset < limit && source.byteAt(offset) == TextscanStream::endOfData) break;
         }
         return offset;
+    }
+
+    /// The number of `size` bytes that these digits make when the last `count - wholeDigits`
+    /// follow the decimal point. There must be fewer than 16 of them.
+    ScannedNumber decimal(std::size_t wholeDigits, bool negative, std::size_t size) const {
+        // Both operands are exact, so their quotient is correctly rounded.
+        const double magnitude = static_cast<double>(static_cast<std::int64_t>(value)) /
+                                 powersOfTen[count - wholeDigits];
+        return {negative ? -magnitude : magnitude, size};
     }
 };
 
@@ -96,11 +111,20 @@ ScannedNumber peekNumber(TextscanStream& source, const NumberSyntax& syntax) {
     }
 
     if (digits.count >= powersOfTen.size()) return longNumber(source.peekChars(size));
+    return digits.decimal(wholeDigits, first == '-', size);
+}
 
-    // Both operands are exact, so their quotient is correctly rounded.
-    const double magnitude = static_cast<double>(static_cast<std::int64_t>(digits.value)) /
-                             powersOfTen[digits.count - wholeDigits];
-    return {first == '-' ? -magnitude : magnitude, size};
+ScannedNumber peekPlainNumber(std::string_view bytes, const ByteSet& ends) {
+    if (bytes.empty()) return {};
+    Digits digits;
+    std::size_t size = digits.scan(bytes, isSign(bytes[0]));
+    const std::size_t wholeDigits = digits.count;
+    if (size < bytes.size() && bytes[size] == '.') size = digits.scan(bytes, size + 1);
+    if (size == bytes.size() || digits.count == 0 || digits.count >= powersOfTen.size() ||
+        !ends[static_cast<unsigned char>(bytes[size])]) {
+        return {};
+    }
+    return digits.decimal(wholeDigits, bytes[0] == '-', size);
 }
 
 }  // namespace Vantrel::FileIO

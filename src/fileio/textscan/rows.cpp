@@ -24,6 +24,7 @@ kaArray* Textscan::read(std::string format, RowCount rows) {
     for (const TextscanItem& item : items_) {
         if (!item.skip) columns_.emplace_back(item);
     }
+    makePlan();
     readRows(rows);
     return buildResult(columns_, options_);
 }
@@ -45,16 +46,45 @@ void Textscan::readRows(RowCount rows) {
 bool Textscan::readRow(std::uint64_t row) {
     layout_.skipToRow(items_[0]);
     auto column = columns_.begin();
-    for (auto item = items_.begin(); item != items_.end();) {
+    for (std::size_t position = 0; position < items_.size(); ++position) {
         if (source_.atEnd()) return false;
-        const Status status = readField(*item, item->skip ? nullptr : &*column++);
-        if (status != Status::Read) {
-            handleError(status, row, static_cast<std::size_t>(item - items_.begin()));
-            return false;
+        const TextscanItem& item = items_[position];
+        TextscanColumn* const output = item.skip ? nullptr : &*column++;
+        if (plan_[position] == Plain::No || !readPlainField(plan_[position], output)) {
+            const Status status = readField(item, output);
+            if (status != Status::Read) {
+                handleError(status, row, position);
+                return false;
+            }
         }
-        layout_.skipToField(++item == items_.end() ? items_[0] : *item);
+        layout_.skipToField(position + 1 == items_.size() ? items_[0] : items_[position + 1]);
     }
     return true;
+}
+
+/// Fields without width or precision, of numbers or of strings, can be read by `readPlainField`.
+void Textscan::makePlan() {
+    using enum TextscanItem::Kind;
+    plan_.clear();
+    for (const TextscanItem& item : items_) {
+        const bool unlimited = item.width == TextscanItem::noLimit;
+        if (unlimited && item.kind == Number && item.precision == TextscanItem::noLimit) {
+            plan_.push_back(Plain::Number);
+        } else if (unlimited && item.kind == String) {
+            plan_.push_back(Plain::String);
+        } else {
+            plan_.push_back(Plain::No);
+        }
+    }
+
+    // What may follow a number without being read with it, and what a string's bytes stop at.
+    stringStops_.fill(true);
+    for (char32_t byte = 0; byte < 0x80; ++byte) {
+        numberEnds_[byte] = !(byte >= '0' && byte <= '9') && byte != '.' && byte != '+' &&
+                            byte != '-' && byte != 'i' && byte != 'j' &&
+                            !exponentLetters_.contains(byte);
+        stringStops_[byte] = layout_.stringEnds().contains(byte);
+    }
 }
 
 void Textscan::handleError(Status status, std::uint64_t row, std::size_t position) {

@@ -24,6 +24,8 @@ public:
 
 private:
     enum class Status { Read, Mismatch, BufferOverflow };
+    /// Which items may be read by `readPlainField`, worked out once for all rows.
+    enum class Plain : std::uint8_t { No, Number, String };
 
     /// The bytes and the characters of a field.
     struct Extent {
@@ -32,6 +34,7 @@ private:
     };
 
     std::string buildFormat(RowCount& rows);
+    void makePlan();
     std::size_t countFields();
 
     void readRows(RowCount rows);
@@ -40,6 +43,9 @@ private:
     void handleError(Status status, std::uint64_t row, std::size_t position);
 
     // These store what they read in `column`, which is null for an item without output.
+    /// What `readField` comes to where the bytes in memory show the whole field in ASCII, and a
+    /// byte after it that ends it. False where they don't, and nothing was read.
+    bool readPlainField(Plain plain, TextscanColumn* column);
     Status readField(const TextscanItem& item, TextscanColumn* column);
     Status readNumber(const TextscanItem& item, TextscanColumn* column);
     Status readLiteral(const TextscanItem& item);
@@ -63,6 +69,11 @@ private:
     CharSet exponentLetters_;
     std::vector<TextscanItem> items_;
     std::vector<TextscanColumn> columns_;
+    std::vector<Plain> plan_;
+    /// The bytes that may end a plain number, and those at which a plain string ends or is not
+    /// plain.
+    ByteSet numberEnds_{};
+    ByteSet stringStops_{};
     /// The text of a %q field, without its quotes.
     std::string unquoted_;
 };
