@@ -1,15 +1,14 @@
 #include "korvex/unicode.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include "korvex/ascii.h"
+#include "korvex/ascii_blocks.h"
 
 namespace {
 
@@ -29,46 +28,12 @@ char16_t mappedUnit(char16_t c, UChar32 mapped) {
     return U_IS_BMP(mapped) ? static_cast<char16_t>(mapped) : c;
 }
 
-/// Copies whole blocks from the start of `text` for as long as they are ASCII, and returns their
-/// length. The loops have a fixed length so that they are vectorised.
-std::size_t copyAsciiBlocks(std::u16string_view text, char* out) {
-    std::array<char, 32> block;
-    std::size_t copied = 0;
-    for (; text.size() - copied >= block.size(); copied += block.size()) {
-        const char16_t* units = text.data() + copied;
-        char16_t bits = 0;
-        for (std::size_t i = 0; i < block.size(); ++i) {
-            bits |= units[i];
-            block[i] = static_cast<char>(units[i]);
-        }
-        if (bits >= 0x80) break;
-        std::memcpy(out + copied, block.data(), block.size());
-    }
-    return copied;
-}
-
-/// Widens whole blocks from the start of `text` for as long as they are ASCII, and then single
-/// bytes up to the first that is not, and returns how many. The block loops have a fixed length
-/// so that they are vectorised.
-std::size_t widenAsciiPrefix(std::string_view text, char16_t* out) {
-    constexpr std::size_t block = 16;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::size_t widened = 0;
-    for (; text.size() - widened >= block; widened += block) {
-        std::uint8_t bits = 0;
-        for (std::size_t i = 0; i < block; ++i) bits |= bytes[widened + i];
-        if (bits >= 0x80) break;
-        for (std::size_t i = 0; i < block; ++i) out[widened + i] = bytes[widened + i];
-    }
-    for (; widened < text.size() && bytes[widened] < 0x80; ++widened) out[widened] = bytes[widened];
-    return widened;
-}
-
 }  // namespace
 
 std::size_t lcp_to_utf16_n(std::string_view text, char16_t* out) noexcept {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::size_t length = widenAsciiPrefix(text, out);
+    std::size_t length = asciiPrefixLength(text, false);
+    widenAscii(text.substr(0, length), out);
     for (std::size_t i = length; i < text.size();) {
         if (bytes[i] < 0x80) {
             out[length++] = bytes[i++];
@@ -87,7 +52,7 @@ std::size_t lcp_to_utf16_n(std::string_view text, char16_t* out) noexcept {
 }
 
 std::size_t utf16_to_lcp_n(std::u16string_view text, char* out) noexcept {
-    std::size_t length = copyAsciiBlocks(text, out);
+    std::size_t length = narrowAscii(text, out);
     for (std::size_t i = length; i < text.size();) {
         UChar32 c = 0;
         U16_NEXT(text, i, text.size(), c);

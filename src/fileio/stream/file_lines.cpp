@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fileio/stream/ascii_blocks.h"
+#include "korvex/ascii_blocks.h"
 #include "fileio/stream/file_stream.h"
 
 namespace Vantrel::FileIO {

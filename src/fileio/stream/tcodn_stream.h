@@ -12,7 +12,7 @@
 
 #include <unicode/ucnv.h>
 
-#include "fileio/stream/ascii_blocks.h"
+#include "korvex/ascii_blocks.h"
 #include "fileio/stream/output_buffer.h"
 #include "fileio/stream/stream.h"
 

@@ -1,4 +1,4 @@
-// ASCII text sixteen bytes at a time, for the plain bytes that make up most files.
+// ASCII text sixteen bytes at a time, for the plain bytes that make up most texts and files.
 #pragma once
 
 #include <emmintrin.h>
@@ -6,8 +6,6 @@
 #include <bit>
 #include <cstddef>
 #include <string_view>
-
-namespace Vantrel::FileIO {
 
 /// How many of the leading bytes are ASCII, and with `stopAtLineEnd` neither LF nor CR.
 inline std::size_t asciiPrefixLength(std::string_view bytes, bool stopAtLineEnd) {
@@ -79,5 +77,3 @@ inline std::size_t narrowAscii(std::u16string_view units, char* target) {
     }
     return done;
 }
-
-}  // namespace Vantrel::FileIO
