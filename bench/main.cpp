@@ -37,7 +37,10 @@ HostString fileBytes(const char* name) {
 
 namespace {
 
+/// A tenth of the data is timed more often: a short job is more easily disturbed by other work on
+/// the machine, and the best of its times is what counts.
 constexpr int rounds = 7;
+constexpr int roundsAtATenth = 21;
 /// Ten times the data may take at most this much longer.
 constexpr double growthLimit = 11;
 /// Of the workloads that show it, the most memory that the library may take at once, over its
@@ -108,11 +111,19 @@ void measure(benchmark::State& state, const WorkloadEntry& entry, std::size_t si
     const test::TemporaryFolder folder;
     const auto workload = entry.create(size);
     Times& times = measured[label(entry.info, size)];
+    // The side that runs second finds the input in the caches, so the two take turns at going
+    // first.
+    bool libraryFirst = true;
     for ([[maybe_unused]] const auto round : state) {
+        const double baselineFirst =
+            libraryFirst ? HUGE_VAL : secondsFor(*workload, &Workload::runBaseline);
         const double seconds = secondsFor(*workload, &Workload::run);
+        const double baseline =
+            libraryFirst ? secondsFor(*workload, &Workload::runBaseline) : baselineFirst;
+        libraryFirst = !libraryFirst;
         state.SetIterationTime(seconds);
         times.library = std::min(times.library, seconds);
-        times.baseline = std::min(times.baseline, secondsFor(*workload, &Workload::runBaseline));
+        times.baseline = std::min(times.baseline, baseline);
         times.agree = times.agree && workload->agrees();
         workload->discardResults();
     }
@@ -184,7 +195,7 @@ int main(int argc, char** argv) {
     for (const WorkloadEntry& entry : workloads()) {
         for (const std::size_t size : {entry.info.size / 10, entry.info.size}) {
             benchmark::RegisterBenchmark(label(entry.info, size).c_str(), measure, entry, size)
-                ->Iterations(rounds)
+                ->Iterations(size == entry.info.size ? rounds : roundsAtATenth)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
