@@ -26,6 +26,10 @@ public:
     }
     void appendAscii(std::string_view text) { text_.appendAll<char16_t>(std::span(text)); }
 
+    std::size_t size() const { return text_.count(); }
+    /// Room for that many more units, or for `OutputBuffer::maximumChunk` if that is less.
+    void reserve(std::size_t units) { text_.reserve(units); }
+
     /// The text so far, until the next write.
     std::u16string_view text() const;
     void clear() { text_.clear(); }

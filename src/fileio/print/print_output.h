@@ -1,6 +1,7 @@
 // Where the pieces of a format write.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "fileio/print/argument_source.h"
@@ -26,6 +27,14 @@ public:
         if (text_) return text_->appendChars(chars);
         stream_.writeChars(chars);
         checkStream();
+    }
+
+    /// The units written so far to a string stream; 0 for another stream.
+    std::size_t textSize() const { return text_ ? text_->size() : 0; }
+    /// Gives a string stream room for about that many more units at once. Another stream takes
+    /// its text as it comes.
+    void expect(std::size_t units) {
+        if (text_) text_->reserve(units);
     }
 
 private:
