@@ -56,6 +56,22 @@ constexpr std::size_t inWholePages(std::size_t bytes) {
     return (bytes + header + hugePage - 1) / hugePage * hugePage - header;
 }
 
+#ifndef KORVEX_SANITIZE
+/// The C library writes its header into a new mapping before the advice is given, so that the
+/// mapping's first huge page would be made of small ones, one fault each. That page is made whole
+/// at once instead, where the kernel can and the mapping starts on it.
+void collapseFirstHugePage(void* block) {
+#ifdef MADV_COLLAPSE
+    constexpr int collapse = MADV_COLLAPSE;
+#else
+    constexpr int collapse = 25;  // Linux 6.1 and later.
+#endif
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    if (address % hugePage >= static_cast<std::uintptr_t>(::getpagesize())) return;
+    ::madvise(static_cast<char*>(block) - address % hugePage, hugePage, collapse);
+}
+#endif
+
 /// A block in a mapping of its own, where all pages can be huge and growing takes no copy. The C
 /// library maps a request that is larger than anything it has free, and the block keeps that
 /// mapping when it is cut down. A sanitizer's heap does neither.
@@ -64,7 +80,9 @@ void* allocateMapped(std::size_t bytes) {
     constexpr std::size_t moreThanIsFree = inWholePages(std::size_t{1} << 30);
     if (void* mapping = bytes < moreThanIsFree ? std::malloc(moreThanIsFree) : nullptr) {
         void* fitted = std::realloc(mapping, bytes);
-        return withHugePages(fitted ? fitted : mapping, bytes);
+        void* block = withHugePages(fitted ? fitted : mapping, bytes);
+        collapseFirstHugePage(block);
+        return block;
     }
 #endif
     return withHugePages(std::malloc(bytes), bytes);

@@ -120,6 +120,10 @@ TEST_F(Printf, NumbersAreWhatTheCLibraryPrints) {
             ASSERT_EQ(textOf("sprintf('" + format + "', values)"), expected) << format;
         }
     };
+    for (const char* conversion : {"d", "i"}) {
+        compare(conversion, {0, 7, -10, 99, -100, 123456789, 2147483647, -2147483647 - 1});
+    }
+    compare("u", {0U, 10U, 4294967295U});
     for (const char* conversion : {"ld", "li"}) compare(conversion, {0L, 7L, -123456L, 1L << 53});
     for (const char* conversion : {"lo", "lu", "lx", "lX"}) {
         compare(conversion, {0UL, 8UL, 0xabcdefUL, 1UL << 63});
@@ -127,6 +131,10 @@ TEST_F(Printf, NumbersAreWhatTheCLibraryPrints) {
     for (const char* conversion : {"e", "E", "f", "g", "G"}) {
         compare(conversion, {0.0, -0.0, 0.5, 2.5, -0.0625, 0.1, 9.9996, 0.00009, 1e-4, 100.0, 1e5,
                              123456789.0, 1e15, 1e22, 1.7976931348623157e308, 5e-324});
+        // Where the digits of %f need more than 32 bits, or more than 64, and where rounding
+        // carries into a further digit.
+        compare(conversion, {-99.9999996, 4294.967295, -4294.967296, 0.0000004, 18446744073709.55,
+                             18446744073709.56, 9.5, 99.99999999999999});
     }
 }
 

@@ -81,6 +81,12 @@ printfSequentialArgumentSource::printfSequentialArgumentSource(Arguments argumen
     nextArgument();
 }
 
+std::size_t printfSequentialArgumentSource::valuesLeft() const {
+    std::size_t left = elementsLeft();
+    for (const kaArray* argument : pending_) left += kaGetNumberOfElements(argument);
+    return left;
+}
+
 void printfSequentialArgumentSource::nextArgument() {
     if (pending_.empty()) return loadArgument(nullptr);
     loadArgument(pending_.front());

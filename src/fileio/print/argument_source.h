@@ -31,6 +31,8 @@ public:
 
     /// Whether the format has to be used again.
     virtual bool hasMore() const = 0;
+    /// How many values are left to read, where the source can tell at little cost; else 0.
+    virtual std::size_t valuesLeft() const { return 0; }
     /// Goes to the argument that a conversion names, counting from 1.
     virtual void selectArgument(std::size_t /*number*/) {}
 
@@ -67,6 +69,8 @@ protected:
 
     bool isLoaded() const { return argument_ && !finished_; }
     std::size_t elementCount() const { return elementCount_; }
+    /// The elements of the current argument that are still to be read, for a stride of 1.
+    std::size_t elementsLeft() const { return hasElement() ? elementCount_ - elementIndex_ : 0; }
     void finishArgument() { finished_ = true; }
 
     /// Moves past an element that was read.
@@ -101,6 +105,7 @@ public:
     explicit printfSequentialArgumentSource(Arguments arguments);
 
     bool hasMore() const override { return isLoaded(); }
+    std::size_t valuesLeft() const override;
 
 private:
     void nextArgument() override;

@@ -29,12 +29,22 @@ void FieldWriter::writeText(std::u16string_view text, char fill) {
 }
 
 void FieldWriter::writeNumber(const NumberText& text, bool zeroFill) {
+    // Most numbers are a sign and digits that fill their field.
+    if (text.prefix.size() <= 1 && text.size() == text.prefix.size() + text.scaled.size() &&
+        width_ <= text.size()) {
+        if (char16_t* room = output_.textRoom(text.size())) {
+            if (!text.prefix.empty()) *room++ = text.prefix.front();
+            return text.scaled.write(room);
+        }
+    }
+
     const std::size_t room = roomBeside(text.size());
     const std::size_t zeros = zeroFill && !left_ ? room : 0;
     if (!left_) writeFill(' ', room - zeros);
     write(text.prefix);
     writeFill('0', zeros + text.leadingZeros);
     write(text.digits);
+    if (text.scaled.size() > 0) output_.writeDecimal(text.scaled);
     write(text.point);
     writeFill('0', text.trailingZeros);
     write(text.exponent);

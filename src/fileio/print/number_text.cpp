@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <span>
 
 namespace Vantrel::FileIO {
@@ -58,12 +59,61 @@ std::uint64_t scaledToInteger(double magnitude, std::size_t decimals) {
     return rounded >> 64 ? 0 : static_cast<std::uint64_t>(rounded);
 }
 
+std::size_t digitCount(std::uint64_t value) {
+    const std::size_t guess = static_cast<std::size_t>(std::bit_width(value | 1)) * 1233 >> 12;
+    return guess + (value >= powersOfTen[guess]);
+}
+
+/// Writes the digits of `value` from `last` backwards, two at a time, until `first`.
+template <class Char, class Unsigned>
+Char* putDigits(Char* first, Char* last, Unsigned& value) {
+    while (last - first >= 2) {
+        const auto& pair = digitPairs[value % 100];
+        value /= 100;
+        last -= 2;
+        last[0] = static_cast<Char>(pair[0]);
+        last[1] = static_cast<Char>(pair[1]);
+    }
+    if (last != first) {
+        *--last = static_cast<Char>('0' + value % 10);
+        value /= 10;
+    }
+    return last;
+}
+
+template <class Char, class Unsigned>
+void putDecimal(Char* first, Char* last, Unsigned value, std::size_t decimals) {
+    if (decimals > 0) {
+        last = putDigits(last - decimals, last, value) - 1;
+        *last = '.';
+    }
+    putDigits(first, last, value);
+}
+
 NumberText splitAtExponent(std::string_view text) {
     const std::size_t split = std::min(text.rfind('e'), text.size());
     return {.digits = text.substr(0, split), .exponent = text.substr(split)};
 }
 
 }  // namespace
+
+ScaledDecimal::ScaledDecimal(std::uint64_t value, std::size_t decimals)
+    : value_(value), decimals_(decimals) {
+    const std::size_t digits = std::max(digitCount(value), decimals + 1);
+    size_ = decimals > 0 ? digits + 1 : digits;
+}
+
+template <class Char>
+void ScaledDecimal::write(Char* first) const {
+    // Arithmetic on 32 bits is the faster, and enough for most numbers.
+    if (value_ <= std::numeric_limits<std::uint32_t>::max()) {
+        return putDecimal(first, first + size_, static_cast<std::uint32_t>(value_), decimals_);
+    }
+    putDecimal(first, first + size_, value_, decimals_);
+}
+
+template void ScaledDecimal::write(char* first) const;
+template void ScaledDecimal::write(char16_t* first) const;
 
 template <class... Arguments>
 std::string_view NumberFormatter::toChars(Arguments... arguments) {
@@ -81,10 +131,14 @@ void NumberFormatter::makeUpperCase(std::string_view part) {
 
 NumberText NumberFormatter::integer(std::uint64_t magnitude, int base, Precision precision) {
     if (magnitude == 0) return {.leadingZeros = precision.value_or(1)};
-    const std::string_view digits =
-        base == 10 ? withDecimalPoint(magnitude, 0) : toChars(magnitude, base);
-    return {.leadingZeros = std::max(precision.value_or(0), digits.size()) - digits.size(),
-            .digits = digits};
+    NumberText text;
+    if (base == 10) {
+        text.scaled = ScaledDecimal(magnitude, 0);
+    } else {
+        text.digits = toChars(magnitude, base);
+    }
+    text.leadingZeros = std::max(precision.value_or(0), text.size()) - text.size();
+    return text;
 }
 
 NumberText NumberFormatter::formatSigned(std::int64_t value, Precision precision) {
@@ -103,27 +157,9 @@ NumberText NumberFormatter::formatUnsigned(std::uint64_t value, char letter, Pre
     return text;
 }
 
-/// The digits of `scaled` / 10^`decimals`, written from the last to the first.
-std::string_view NumberFormatter::withDecimalPoint(std::uint64_t scaled, std::size_t decimals) {
-    char* const end = buffer_.data() + buffer_.size();
-    char* first = end;
-    const auto putDigits = [&](std::size_t count) {
-        first -= count;
-        std::copy_n(digitPairs[scaled % powersOfTen[count]].end() - count, count, first);
-        scaled /= powersOfTen[count];
-    };
-    for (std::size_t i = 0; i < decimals / 2; ++i) putDigits(2);
-    if (decimals % 2 != 0) putDigits(1);
-    if (decimals > 0) *--first = '.';
-    while (scaled >= 100) putDigits(2);
-    putDigits(2);
-    if (*first == '0') ++first;
-    return {first, end};
-}
-
 NumberText NumberFormatter::fixed(double magnitude, std::size_t decimals) {
     if (const std::uint64_t scaled = scaledToInteger(magnitude, decimals)) {
-        return {.digits = withDecimalPoint(scaled, decimals)};
+        return {.scaled = ScaledDecimal(scaled, decimals)};
     }
     const std::size_t exact = std::min(decimals, exactDigits);
     return {.digits = toChars(magnitude, std::chars_format::fixed, static_cast<int>(exact)),
@@ -158,7 +194,8 @@ NumberText NumberFormatter::formatFloat(double value, char letter, Precision pre
                           ? scientific(magnitude, digits)
                           : general(magnitude, std::max<std::size_t>(digits, 1));
     text.prefix = signText(std::signbit(value), flags_);
-    if (flags_.alternate && text.digits.find('.') == std::string_view::npos) text.point = ".";
+    const bool hasPoint = text.digits.find('.') != std::string_view::npos || text.scaled.hasPoint();
+    if (flags_.alternate && !hasPoint) text.point = ".";
     if (letter == 'E' || letter == 'G') makeUpperCase(text.exponent);
     return text;
 }

@@ -19,18 +19,42 @@ struct FormatFlags {
 
 using Precision = std::optional<std::size_t>;
 
+/// The digits of `value` / 10^`decimals`, at least one of them before the point, as they are
+/// written straight to where they go. `decimals` is below 20.
+class ScaledDecimal {
+public:
+    /// At most twenty digits, and a point.
+    static constexpr std::size_t maximumSize = 21;
+
+    ScaledDecimal() = default;
+    ScaledDecimal(std::uint64_t value, std::size_t decimals);
+
+    /// The digits and the point; 0 when there are none.
+    std::size_t size() const { return size_; }
+    bool hasPoint() const { return decimals_ > 0; }
+    /// Fills the `size()` characters from `first` on.
+    template <class Char>
+    void write(Char* first) const;
+
+private:
+    std::uint64_t value_ = 0;
+    std::size_t decimals_ = 0;
+    std::size_t size_ = 0;
+};
+
 /// The parts of a number, in order. Runs of zeros are only counted, as they may be very long.
 struct NumberText {
     std::string_view prefix;  ///< The sign, or "0x".
     std::size_t leadingZeros = 0;
     std::string_view digits;
+    ScaledDecimal scaled;    ///< Decimal digits, in place of `digits`, kept as a number.
     std::string_view point;  ///< A decimal point that no digit follows.
     std::size_t trailingZeros = 0;
     std::string_view exponent;
 
     std::size_t size() const {
-        return prefix.size() + leadingZeros + digits.size() + point.size() + trailingZeros +
-               exponent.size();
+        return prefix.size() + leadingZeros + digits.size() + scaled.size() + point.size() +
+               trailingZeros + exponent.size();
     }
 };
 
@@ -59,7 +83,6 @@ private:
     NumberText fixed(double magnitude, std::size_t decimals);
     NumberText scientific(double magnitude, std::size_t decimals);
     NumberText general(double magnitude, std::size_t significant);
-    std::string_view withDecimalPoint(std::uint64_t scaled, std::size_t decimals);
     template <class... Arguments>
     std::string_view toChars(Arguments... arguments);
     void makeUpperCase(std::string_view part);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "fileio/print/number_text.h"
 #include "fileio/stream/output_buffer.h"
 #include "fileio/stream/tcodn_stream.h"
 
@@ -25,6 +26,13 @@ public:
         text_.appendAll<char16_t>(std::span(text));
     }
     void appendAscii(std::string_view text) { text_.appendAll<char16_t>(std::span(text)); }
+    void appendDecimal(const ScaledDecimal& digits) { digits.write(appendRoom(digits.size())); }
+    /// Room for `units` more, which the caller fills at once.
+    char16_t* appendRoom(std::size_t units) { return text_.appendRoom<char16_t>(units); }
+
+    std::size_t size() const { return text_.count(); }
+    /// Room for that many more units, or for `OutputBuffer::maximumChunk` if that is less.
+    void reserve(std::size_t units) { text_.reserve(units); }
 
     /// The text so far, until the next write.
     std::u16string_view text() const;

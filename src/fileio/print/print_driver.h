@@ -1,6 +1,7 @@
 // Runs a printf format over the values of a call.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "fileio/print/format_parser.h"
@@ -19,6 +20,8 @@ public:
 
 private:
     IoStatus printAll(PrintOutput& output, printfArgumentSource&& source) const;
+    void expectPasses(PrintOutput& output, std::size_t firstPass,
+                      const printfArgumentSource& source) const;
 
     PrintFormatParser parser_;
 };

@@ -1,6 +1,8 @@
 // Where the pieces of a format write.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "fileio/print/argument_source.h"
@@ -22,10 +24,27 @@ public:
         stream_.writeAscii(ascii);
         checkStream();
     }
+    void writeDecimal(const ScaledDecimal& digits) {
+        if (text_) return text_->appendDecimal(digits);
+        std::array<char, ScaledDecimal::maximumSize> ascii;
+        digits.write(ascii.data());
+        writeAscii({ascii.data(), digits.size()});
+    }
     void writeChars(std::u16string_view chars) {
         if (text_) return text_->appendChars(chars);
         stream_.writeChars(chars);
         checkStream();
+    }
+
+    /// Room at the end of a string stream's text for `units` more, which the caller fills at
+    /// once; null for another stream.
+    char16_t* textRoom(std::size_t units) { return text_ ? text_->appendRoom(units) : nullptr; }
+    /// The units written so far to a string stream; 0 for another stream.
+    std::size_t textSize() const { return text_ ? text_->size() : 0; }
+    /// Gives a string stream room for about that many more units at once. Another stream takes
+    /// its text as it comes.
+    void expect(std::size_t units) {
+        if (text_) text_->reserve(units);
     }
 
 private:

@@ -63,11 +63,18 @@ public:
     /// Appends values that the buffer's element type, T, holds exactly.
     template <Element T, class From>
     void appendAll(std::span<const From> values) {
-        assert(classIdOf<T> == classId_);
-        if (capacity_ - count_ < values.size()) grow(values.size());
-        T* target = static_cast<T*>(data_) + count_;
+        T* target = appendRoom<T>(values.size());
         for (const From value : values) *target++ = static_cast<T>(value);
-        count_ += values.size();
+    }
+
+    /// Appends `count` elements that the caller writes at once, at the place returned.
+    template <Element T>
+    T* appendRoom(std::size_t count) {
+        assert(classIdOf<T> == classId_);
+        if (capacity_ - count_ < count) grow(count);
+        T* room = static_cast<T*>(data_) + count_;
+        count_ += count;
+        return room;
     }
 
     /// Appends elements of any plain class, converted to the buffer's.
