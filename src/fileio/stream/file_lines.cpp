@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "korvex/ascii_blocks.h"
+
 #include "fileio/stream/file_stream.h"
 
 namespace Vantrel::FileIO {

@@ -13,6 +13,7 @@
 #include <unicode/ucnv.h>
 
 #include "korvex/ascii_blocks.h"
+
 #include "fileio/stream/output_buffer.h"
 #include "fileio/stream/stream.h"
 
