@@ -79,6 +79,12 @@ T integerFromScalar(const kaArray* scalar) {
 /// A number, or a view of text; nothing when the array is not of that kind.
 template <class T>
 std::optional<KeyView<T>> readAs(const kaArray* array) {
+    if constexpr (std::floating_point<T>) {
+        // Most keys and values are real doubles, which two calls read.
+        if (const auto x = kaGetDoubleScalar(array); x && !kaIsComplex(array)) {
+            return static_cast<T>(*x);
+        }
+    }
     if constexpr (std::same_as<T, ByteString>) {
         if (!kaIsChar(array)) return std::nullopt;
         return charArrayBytes(array);

@@ -174,7 +174,8 @@ struct DictionarySubsrefMI final : DictionaryBaseMI {
     void invoke(OutputSlots outputs, InputSlots inputs) const override {
         const IDictionary& dictionary = dictionaryOfArgument(inputs);
         const kaArray* levels = inputs[1];
-        const Level first = firstLevel(levels);
+        const bool oneLevel = kaIsScalar(levels);
+        const Level first = oneLevel ? levelAt(levels, 0) : firstLevel(levels);
         const std::u16string_view type = typeOf(first);
         const kaArray* subscript = subscriptOf(first);
 
@@ -185,7 +186,7 @@ struct DictionarySubsrefMI final : DictionaryBaseMI {
                              classNameOf(inputs).c_str());
         }
         kaArray* value = dictionary.at(subscript);
-        if (!kaIsScalar(levels)) return indexFurther(outputs, ArrayPtr(value), levels);
+        if (!oneLevel) return indexFurther(outputs, ArrayPtr(value), levels);
         outputs[0] = value;
     }
 
