@@ -259,6 +259,12 @@ kaArray* kaCreateUninitNumericArray(Dimensions dims, ClassId id, Complexity comp
     return createPlain(dims, id, complexity, Fill::None);
 }
 
+kaNewCharRow kaCreateUninitCharRow(std::size_t length) {
+    kaArray* row = createShortMatrix(1, length, ClassId::Char, Fill::None);
+    if (!row) row = createAnyPlain({1, length}, ClassId::Char, Complexity::Real, Fill::None);
+    return {row, reinterpret_cast<char16_t*>(row->data())};
+}
+
 kaArray* kaCreateDoubleMatrix(std::size_t rows, std::size_t columns, Complexity complexity) {
     return kaCreateNumericArray({rows, columns}, ClassId::Double, complexity);
 }

@@ -92,8 +92,8 @@ double kaGetScalar(const kaArray* array) {
     return scalarOfAnyClass(array);
 }
 
-std::optional<double> kaGetDoubleScalar(const kaArray* array) {
-    if (array->id != ClassId::Double || array->count != 1) return std::nullopt;
+double kaGetDoubleScalarOr(const kaArray* array, double fallback) {
+    if (array->id != ClassId::Double || array->count != 1) return fallback;
     return kaGetScalar(array);
 }
 

@@ -116,6 +116,14 @@ kaArray* kaCreateNumericMatrix(std::size_t rows, std::size_t columns, ClassId id
                                Complexity = Complexity::Real);
 /// For a caller that writes every element.
 kaArray* kaCreateUninitNumericArray(Dimensions dims, ClassId id, Complexity = Complexity::Real);
+/// A char row of `length` units for the caller to write, with those units: what
+/// `kaCreateUninitNumericArray({1, length}, ClassId::Char)` makes, in one call, for texts made at
+/// a high rate.
+struct kaNewCharRow {
+    kaArray* array;
+    char16_t* units;
+};
+kaNewCharRow kaCreateUninitCharRow(std::size_t length);
 
 kaArray* kaCreateDoubleMatrix(std::size_t rows, std::size_t columns, Complexity = Complexity::Real);
 kaArray* kaCreateLogicalArray(Dimensions dims);
@@ -285,8 +293,9 @@ kaArray* kaCreateScalar(T value) {
 
 /// The real part of the first element of a plain array, full or sparse.
 double kaGetScalar(const kaArray* array);
-/// The same for a double array of exactly one element, in one call; nothing for any other array.
-std::optional<double> kaGetDoubleScalar(const kaArray* array);
+/// The same for a double array of exactly one element, in one call; `fallback` for any other
+/// array. The answer comes back in a register, with nothing to unpack.
+double kaGetDoubleScalarOr(const kaArray* array, double fallback);
 /// The same, truncated toward zero and saturated; NaN gives 0.
 std::int32_t kaGetScalarInt(const kaArray* array);
 /// A real numeric scalar that is a whole number.

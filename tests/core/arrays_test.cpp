@@ -1,4 +1,7 @@
 // What K cannot reach of the host's arrays.
+#include <algorithm>
+#include <bit>
+
 #include "support/harness.h"
 #include "support/k_test.h"
 
@@ -43,6 +46,30 @@ TEST_F(Arrays, QueriesWithoutAnAnswerRaise) {
     EXPECT_THROW(kaGetCell(valueOf("{1}"), 1), IUserException);
     EXPECT_THROW(kaCreateDoubleMatrix(std::size_t{1} << 32, std::size_t{1} << 32), IUserException);
     EXPECT_EQ(kaGetScalar(valueOf("sparse([0; 5])")), 0);
+}
+
+// The one-call forms answer as the general calls do.
+TEST_F(Arrays, ShortcutsAgreeWithTheGeneralCalls) {
+    for (const char* value :
+         {"7", "NaN", "sparse(0)", "sparse(3)", "int8(7)", "[1 2]", "'a'", "{1}"}) {
+        const ArrayPtr array = valueOf(value);
+        const bool doubleScalar = kaIsDouble(array) && kaGetNumberOfElements(array) == 1;
+        const double fallback = -2;
+        const double expected = doubleScalar ? kaGetScalar(array) : fallback;
+        EXPECT_TRUE(std::bit_cast<std::uint64_t>(kaGetDoubleScalarOr(array, fallback)) ==
+                    std::bit_cast<std::uint64_t>(expected))
+            << value;
+    }
+    const LiveBlocks blocks;
+    for (const std::size_t length : {0, 1, 16, 256, 257, 5000}) {
+        const auto [row, units] = kaCreateUninitCharRow(length);
+        const ArrayPtr made(row);
+        std::fill_n(units, length, u'k');
+        const ArrayPtr general(kaCreateUninitNumericArray({1, length}, ClassId::Char));
+        std::ranges::fill(kaWritableElements<char16_t>(general.get()), u'k');
+        EXPECT_TRUE(kaGetM(made) == 1 && sameValue(made, general)) << length;
+    }
+    EXPECT_EQ(blocks.count(), 0);
 }
 
 TEST_F(Arrays, DeepNestingNeedsNoDeepStack) {

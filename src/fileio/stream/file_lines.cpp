@@ -39,8 +39,8 @@ fileStream::Line fileStream::takePlainLine(std::size_t maxChars) {
 
     const std::size_t terminatorLength = formPair(stop[0], stop[1]) ? 2 : 1;
     const std::string_view line(bytes.begin(), stop + terminatorLength);
-    kaArray* text = kaCreateUninitNumericArray({1, line.size()}, ClassId::Char);
-    widenAscii(line, kaWritableElements<char16_t>(text).data());
+    const auto [text, units] = kaCreateUninitCharRow(line.size());
+    widenAscii(line, units);
     consume(line.size());
     return {text, terminatorLength};
 }

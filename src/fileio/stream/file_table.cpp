@@ -60,7 +60,7 @@ FileMgr& fileTable() {
 
 int fidFromArgument(const kaArray* argument) {
     // Every call on a file comes through here, so this is short.
-    const double value = kaGetDoubleScalar(argument).value_or(-1);
+    const double value = kaGetDoubleScalarOr(argument, -1);
     if (value >= 0 && value <= std::numeric_limits<int>::max()) {
         const int identifier = static_cast<int>(value);
         if (identifier == value) return identifier;
@@ -76,9 +76,9 @@ vlAbsFile& lookupFile(int identifier) {
 }
 
 vlAbsFile& fileFromArgument(const kaArray* argument) {
-    if (const auto value = kaGetDoubleScalar(argument)) {
-        if (vlAbsFile* file = theTable.lastFound(*value)) return *file;
-    }
+    // NaN is the identifier of no file.
+    const double value = kaGetDoubleScalarOr(argument, std::numeric_limits<double>::quiet_NaN());
+    if (vlAbsFile* file = theTable.lastFound(value)) return *file;
     const int identifier = fidFromArgument(argument);
     vlAbsFile& file = lookupFile(identifier);
     theTable.noteFound(identifier, file);
