@@ -80,10 +80,10 @@ T integerFromScalar(const kaArray* scalar) {
 template <class T>
 std::optional<KeyView<T>> readAs(const kaArray* array) {
     if constexpr (std::floating_point<T>) {
-        // Most keys and values are real doubles, which two calls read.
-        if (const auto x = kaGetDoubleScalar(array); x && !kaIsComplex(array)) {
-            return static_cast<T>(*x);
-        }
+        // Most keys and values are real doubles, which two calls read. NaN, which stands for
+        // any other array here, goes the general way.
+        const double x = kaGetDoubleScalarOr(array, std::numeric_limits<double>::quiet_NaN());
+        if (!std::isnan(x) && !kaIsComplex(array)) return static_cast<T>(x);
     }
     if constexpr (std::same_as<T, ByteString>) {
         if (!kaIsChar(array)) return std::nullopt;
