@@ -72,7 +72,7 @@ std::uint32_t asStepLimit(std::uint64_t steps) {
 }
 
 /// Whether `status` is a match. Raises an error when PCRE2 gave up on the pattern `source`.
-bool isMatch(int status, std::u16string_view source) {
+inline bool isMatch(int status, std::u16string_view source) {
     if (status >= 0) return true;
     if (status == PCRE2_ERROR_NOMATCH) return false;
     if (status == PCRE2_ERROR_NOMEMORY) kaErrMsg(HostMessage::OutOfMemory);
@@ -202,7 +202,7 @@ std::optional<RE_Token> Matcher::search(const Request& request, const CalloutHan
                                         std::vector<RE_Token>* tokens) {
     prepare(request);
     request.program.noteSearch(request.text.size() - request.start);
-    const auto whole = next(request, handler);
+    const auto whole = next(request, handler ? &handler : nullptr);
     if (whole && tokens) {
         tokens->resize(request.program.tokenCount());
         readTokens(offsets_, whole->offset, *tokens);
@@ -220,8 +220,9 @@ void Matcher::searchEach(Request request, const MatchSink& found) {
     searched_ = {};  // The next search is a new one.
 }
 
-std::optional<RE_Token> Matcher::next(const Request& request, const CalloutHandler& handler) {
-    const bool found = handler                      ? runWithCallouts(request, handler)
+inline std::optional<RE_Token> Matcher::next(const Request& request,
+                                             const CalloutHandler* handler) {
+    const bool found = handler                      ? runWithCallouts(request, *handler)
                        : request.program.resumable_ ? runInWindows(request)
                                                     : runWhole(request, PCRE2_NOTEMPTY);
     if (!found) return std::nullopt;
@@ -251,6 +252,7 @@ void Matcher::prepare(const Request& request) {
             context_.reset(allocated(pcre2_match_context_create(heap.get())));
             pcre2_set_heap_limit(context_.get(), heapLimitInKiB);
             pcre2_set_depth_limit(context_.get(), std::numeric_limits<std::uint32_t>::max());
+            pcre2_set_match_limit(context_.get(), stepLimit_);
         }
         data_.reset(allocated(pcre2_match_data_create(pairs, heap.get())));
         offsets_ = {pcre2_get_ovector_pointer(data_.get()), 2 * pairs};
@@ -261,11 +263,20 @@ void Matcher::prepare(const Request& request) {
     if (!continues) {
         stepsLeft_ = baseSteps + stepsPerUnit * request.text.size();
         deadline_ = Clock::now() + baseTime + timePerUnit * request.text.size();
+        windowEnd_ = 0;
     }
     searched_ = request.text;
     lastStart_ = request.start;
-    pcre2_set_offset_limit(context_.get(), PCRE2_UNSET);
     pcre2_set_callout(context_.get(), nullptr, nullptr);
+}
+
+void Matcher::limitSteps(std::uint64_t steps) {
+    const std::uint32_t limit = asStepLimit(steps);
+    if (limit != stepLimit_) pcre2_set_match_limit(context_.get(), stepLimit_ = limit);
+}
+
+void Matcher::limitOffset(std::size_t lastPlace) {
+    if (lastPlace != offsetLimit_) pcre2_set_offset_limit(context_.get(), offsetLimit_ = lastPlace);
 }
 
 void Matcher::spend(const Request& request, std::uint64_t steps) {
@@ -277,21 +288,28 @@ void Matcher::checkTime(const Request& request, Clock::time_point now) const {
     if (now > deadline_) raiseMatchLimit(request.source, errorText(PCRE2_ERROR_MATCHLIMIT));
 }
 
-int Matcher::run(const Request& request, std::size_t start, std::uint32_t options,
-                 std::uint64_t steps) {
-    pcre2_set_match_limit(context_.get(), asStepLimit(steps));
+inline int Matcher::run(const Request& request, std::size_t start, std::uint32_t options,
+                        std::uint64_t steps) {
+    limitSteps(steps);
+    // The machine code's own entry point skips the checks that these arguments pass anyway; it
+    // knows no other options.
+    const bool direct = request.program.isJitCompiled_ && (options & ~PCRE2_NOTEMPTY) == 0;
+    const int status =
+        direct ? pcre2_jit_match(request.program.code_.get(), unitsOf(request.text),
+                                 request.text.size(), start, options, data_.get(), context_.get())
+               : pcre2_match(request.program.code_.get(), unitsOf(request.text),
+                             request.text.size(), start, options, data_.get(), context_.get());
+    return status == PCRE2_ERROR_JIT_STACKLIMIT ? runOnLargerStack(request, start, options)
+                                                : status;
+}
+
+int Matcher::runOnLargerStack(const Request& request, std::size_t start, std::uint32_t options) {
     const auto attempt = [&](std::uint32_t moreOptions) {
         return pcre2_match(request.program.code_.get(), unitsOf(request.text), request.text.size(),
                            start, options | moreOptions, data_.get(), context_.get());
     };
-    // The machine code's own entry point skips the checks that these arguments pass anyway; it
-    // knows no other options.
-    const bool direct = request.program.isJitCompiled_ && (options & ~PCRE2_NOTEMPTY) == 0;
-    int status =
-        direct ? pcre2_jit_match(request.program.code_.get(), unitsOf(request.text),
-                                 request.text.size(), start, options, data_.get(), context_.get())
-               : attempt(0);
-    if (status == PCRE2_ERROR_JIT_STACKLIMIT && !largeStack_) {
+    int status = PCRE2_ERROR_JIT_STACKLIMIT;
+    if (!largeStack_) {
         // Its pages are only reserved, and a repeat needs a tenth of the interpreter's memory.
         largeStack_.reset(pcre2_jit_stack_create(largeStackBytes, largeStackBytes, nullptr));
         pcre2_jit_stack_assign(context_.get(), nullptr, largeStack_.get());
@@ -303,30 +321,36 @@ int Matcher::run(const Request& request, std::size_t start, std::uint32_t option
 /// Whatever its pattern does to where a search began, this is one attempt, which may take all the
 /// steps that are left.
 bool Matcher::runWhole(const Request& request, std::uint32_t options) {
+    limitOffset(PCRE2_UNSET);
     return isMatch(run(request, request.start, options, stepsLeft_), request.source);
 }
 
 /// Tries a window of places at a time, each with its uncounted steps, so that Ctrl-C can end a long
 /// search. The window grows while it is quickly done, because PCRE2 forgets between calls which
-/// places cannot match. When a place needs more, the window is tried again place by place.
+/// places cannot match. When a place needs more, the window is tried again place by place. A match
+/// leaves the rest of its window to the next search of the text.
 bool Matcher::runInWindows(const Request& request) {
-    Clock::time_point lastLook;
     std::size_t start = request.start;
-    std::size_t length = firstWindowLength;
-    do {
-        const std::size_t window = std::min(length, request.text.size() - start);
-        pcre2_set_offset_limit(context_.get(), start + window - 1);
+    if (start >= windowEnd_) {
+        windowEnd_ = start;
+        windowLength_ = firstWindowLength;
+        windowOpened_ = {};
+    }
+    for (;;) {
+        if (start == windowEnd_) windowEnd_ += std::min(windowLength_, request.text.size() - start);
+        limitOffset(windowEnd_ - 1);
         const int status = run(request, start, PCRE2_NOTEMPTY, uncountedSteps);
-        if (status == PCRE2_ERROR_MATCHLIMIT ? runPlaceByPlace(request, start, window)
+        if (status == PCRE2_ERROR_MATCHLIMIT ? runPlaceByPlace(request, start, windowEnd_ - start)
                                              : isMatch(status, request.source)) {
             return true;
         }
-        start += window;
+        start = windowEnd_;
         if (start >= request.text.size()) break;
         const auto now = Clock::now();
         checkTime(request, now);
-        if (now - std::exchange(lastLook, now) < quickWindow) length *= 2;
-    } while (!pollInterrupt());
+        if (now - std::exchange(windowOpened_, now) < quickWindow) windowLength_ *= 2;
+        if (pollInterrupt()) break;
+    }
     return false;
 }
 
@@ -334,7 +358,7 @@ bool Matcher::runInWindows(const Request& request) {
 /// that fell short are counted: they were spent, and they are at least half of what it needs.
 bool Matcher::runPlaceByPlace(const Request& request, std::size_t start, std::size_t count) {
     for (std::size_t place = start; place < start + count; ++place) {
-        pcre2_set_offset_limit(context_.get(), place);
+        limitOffset(place);
         std::uint64_t steps = uncountedSteps;
         int status;
         while ((status = run(request, place, PCRE2_NOTEMPTY, steps)) == PCRE2_ERROR_MATCHLIMIT) {
@@ -354,7 +378,7 @@ bool Matcher::runWithCallouts(const Request& request, const CalloutHandler& hand
     pcre2_set_callout(context_.get(), CalloutBridge::call, &bridge);
     const bool resumable = request.program.resumable_;
     for (std::size_t start = request.start; start < request.text.size(); ++start) {
-        if (resumable) pcre2_set_offset_limit(context_.get(), start);
+        limitOffset(resumable ? start : PCRE2_UNSET);
         const int status = run(request, start, PCRE2_NOTEMPTY, stepsLeft_);
         if (bridge.error) std::rethrow_exception(bridge.error);
         if (isMatch(status, request.source)) return true;

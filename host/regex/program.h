@@ -95,18 +95,23 @@ public:
 
 private:
     void prepare(const Request& request);
-    /// The next match of a search that has been prepared.
-    std::optional<RE_Token> next(const Request& request, const CalloutHandler& handler);
+    /// The next match of a search that has been prepared. The handler may be null.
+    std::optional<RE_Token> next(const Request& request, const CalloutHandler* handler);
     /// Counts steps against the search; raises the match limit when too few are left.
     void spend(const Request& request, std::uint64_t steps);
     /// Raises the match limit when the search has run out of time.
     void checkTime(const Request& request, std::chrono::steady_clock::time_point now) const;
     /// Gives PCRE2's status. Each starting place may take that many steps.
     int run(const Request& request, std::size_t start, std::uint32_t options, std::uint64_t steps);
+    /// Where the machine code ran out of stack.
+    int runOnLargerStack(const Request& request, std::size_t start, std::uint32_t options);
     bool runWhole(const Request& request, std::uint32_t options);
     bool runInWindows(const Request& request);
     bool runPlaceByPlace(const Request& request, std::size_t start, std::size_t count);
     bool runWithCallouts(const Request& request, const CalloutHandler& handler);
+    /// These tell PCRE2 only of a change, since the next search mostly keeps what the last had.
+    void limitSteps(std::uint64_t steps);
+    void limitOffset(std::size_t lastPlace);
 
     Owned<pcre2_match_data, pcre2_match_data_free> data_;
     Owned<pcre2_match_context, pcre2_match_context_free> context_;
@@ -117,6 +122,14 @@ private:
     std::size_t lastStart_ = 0;
     std::uint64_t stepsLeft_ = 0;
     std::chrono::steady_clock::time_point deadline_;
+    // The window of starting places that a search of that text tries: the next match is looked for
+    // up to its end, and the one after in it too.
+    std::size_t windowEnd_ = 0;
+    std::size_t windowLength_ = 0;
+    std::chrono::steady_clock::time_point windowOpened_;
+    // What PCRE2 has been told.
+    std::uint32_t stepLimit_ = 0;
+    std::size_t offsetLimit_ = PCRE2_UNSET;
 };
 
 }  // namespace korvex::regex

@@ -53,25 +53,31 @@ public:
         summary_.matches.clear();
         summary_.tokens.clear();
         starts_.clear();
-        if (!utIsInterruptPending()) {
-            pattern.matchEach(text, results_, [&](const RE_Token& whole) {
-                if (summary_.starts) {
-                    summary_.starts->append(static_cast<double>(whole.offset + 1));
-                } else {
-                    summary_.matches.push_back({whole.offset, whole.end()});
-                }
-                if (keepsTokens_) {
-                    const RE_Token_Stack tokens = results_.tokens();
-                    summary_.tokens.insert(summary_.tokens.end(), tokens.begin(), tokens.end());
-                }
-                return summary_.all && !utIsInterruptPending();
-            });
-        }
+        if (!utIsInterruptPending()) collect(text, pattern);
         if (mayWarnOfNames_) checkNames(pattern);
         return summary_;
     }
 
 private:
+    void collect(std::u16string_view text, const RE_Tree& pattern) {
+        const auto goesOn = [&] { return summary_.all && !utIsInterruptPending(); };
+        if (summary_.starts) {
+            pattern.matchEach(text, results_, [&](const RE_Token& whole) {
+                summary_.starts->append(static_cast<double>(whole.offset + 1));
+                return goesOn();
+            });
+            return;
+        }
+        pattern.matchEach(text, results_, [&](const RE_Token& whole) {
+            summary_.matches.push_back({whole.offset, whole.end()});
+            if (keepsTokens_) {
+                const RE_Token_Stack tokens = results_.tokens();
+                summary_.tokens.insert(summary_.tokens.end(), tokens.begin(), tokens.end());
+            }
+            return goesOn();
+        });
+    }
+
     void checkNames(const RE_Tree& pattern) {
         if (std::ranges::all_of(pattern.treeNames(), utf16_is_7bit, &RE_Token_Name::name)) return;
         mayWarnOfNames_ = false;

@@ -126,16 +126,27 @@ TEST_F(Patterns, LongSearchesMissNothing) {
 // Starts alone take a quicker way, which must find what the search for tokens finds.
 TEST_F(Patterns, StartsAloneAgreeWithTheSearchForTokens) {
     run("t = [char(45 + zeros(1, 3000)) 'ab1 ab22 ' char(97 + zeros(1, 2000)) 'b ab'];");
-    for (const std::string pattern :
-         {R"(ab\d*)", R"(\Gab|-)", "^-|b$", "(a|b)+b", "(?<=a)b", "x"}) {
-        const std::string starts = "regexp(t, '" + pattern + "'";
-        expectCases({
-            {"[e, s] = " + starts + ", 'tokenextents', 'start'); s", starts + ")"},
-            {"[e, s] = " + starts + ", 'tokenextents', 'start', 'once'); s", starts + ", 'once')"},
-        });
+    // Matches close together, across the ends of the pieces that a long search is cut into, and
+    // then one that takes many steps.
+    run("u = ''; for k = 1:1000, u = [u 'ab22 -']; end; u = [u char(97 + zeros(1, 2000)) 'b "
+        "ab1'];");
+    for (const std::string text : {"t", "u"}) {
+        for (const std::string pattern :
+             {R"(ab\d*)", R"(\Gab|-)", "^-|b$", "(a|b)+b", "(?<=a)b", "x"}) {
+            const std::string starts = "regexp(" + text + ", '" + pattern + "'";
+            expectCases({
+                {"[e, s] = " + starts + ", 'tokenextents', 'start'); s", starts + ")"},
+                {"[e, s] = " + starts + ", 'tokenextents', 'start', 'once'); s",
+                 starts + ", 'once')"},
+            });
+        }
     }
-    expectCases({{"[e, s] = regexp({t, '', 'b'}, 'b', 'tokenextents', 'start'); s",
-                  "regexp({t, '', 'b'}, 'b')"}});
+    expectCases({
+        {"[e, s] = regexp({t, '', 'b'}, 'b', 'tokenextents', 'start'); s",
+         "regexp({t, '', 'b'}, 'b')"},
+        {R"(regexp(u, 'ab\d*'))", "[1:6:5995, 8000, 8003]"},
+        {"regexp(u, '(a|b)+b')", "[1:6:5995, 6001, 8003]"},
+    });
     for (const char* options : {"", ", 'tokens'"}) {
         expectCases({
             {std::string("regexp('ab', '(?=a\\Kb)'") + options + ")", raises(badPattern)},
