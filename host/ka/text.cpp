@@ -40,22 +40,28 @@ kaArray* kaStringFactory::create(std::string_view text) {
 
 kaArray* kaStringFactory::createRow(std::size_t length) {
     using korvex::ka::Slab;
-    kaArray* row = nullptr;
     if (++created_ < Slab::worthwhileFrom) {
-        row = ::createRow(length);
-    } else {
-        if (!slab_ || static_cast<Slab*>(slab_.get())->isFull()) slab_ = Slab::create(created_);
-        row = static_cast<Slab*>(slab_.get())->createHeader(ClassId::Char);
-        row->count = length;
-        row->matrix = {length == 0 ? 0u : 1u, length};
-        try {
-            row->allocate(length, korvex::ka::Fill::None);
-        } catch (...) {
-            kaDestroyArray(row);
-            throw;
-        }
+        kaArray* row = ::createRow(length);
+        kaSetArrayScope(row, ArrayScope::Persistent);
+        return row;
     }
-    kaSetArrayScope(row, ArrayScope::Persistent);
+
+    // A header of a slab is on no list of temporaries.
+    if (!slab_ || static_cast<Slab*>(slab_.get())->isFull()) slab_ = Slab::create(created_);
+    kaArray* row = static_cast<Slab*>(slab_.get())->createHeader(ClassId::Char);
+    row->count = length;
+    row->matrix = {length == 0 ? 0u : 1u, length};
+    if (length <= row->small.size() / sizeof(char16_t)) {
+        // The units lie in the header.
+        row->stored = length;
+        return row;
+    }
+    try {
+        row->allocate(length, korvex::ka::Fill::None);
+    } catch (...) {
+        kaDestroyArray(row);
+        throw;
+    }
     return row;
 }
 

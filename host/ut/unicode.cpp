@@ -14,6 +14,8 @@ namespace {
 
 constexpr char16_t strayByteBase = 0xDC00;
 constexpr UChar32 replacementCharacter = 0xFFFD;
+/// Below this many bytes, one pass that widens ASCII as it finds it is quicker than two.
+constexpr std::size_t shortestBlockText = 16;
 
 constexpr bool standsForStrayByte(UChar32 c) {
     return c >= strayByteBase + 0x80 && c <= strayByteBase + 0xFF;
@@ -32,8 +34,13 @@ char16_t mappedUnit(char16_t c, UChar32 mapped) {
 
 std::size_t lcp_to_utf16_n(std::string_view text, char16_t* out) noexcept {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::size_t length = asciiPrefixLength(text, false);
-    widenAscii(text.substr(0, length), out);
+    std::size_t length = 0;
+    if (text.size() < shortestBlockText) {
+        for (; length < text.size() && bytes[length] < 0x80; ++length) out[length] = bytes[length];
+    } else {
+        length = asciiPrefixLength(text, false);
+        widenAscii(text.substr(0, length), out);
+    }
     for (std::size_t i = length; i < text.size();) {
         if (bytes[i] < 0x80) {
             out[length++] = bytes[i++];

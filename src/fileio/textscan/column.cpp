@@ -66,14 +66,6 @@ TextscanColumn::TextscanColumn(const TextscanItem& item)
     append_ = visitElementType(class_, []<class T>(T) { return &appendAs<T>; });
 }
 
-void TextscanColumn::addNumber(const ScannedNumber& real, const ScannedNumber* imaginary) {
-    append_(*real_, real);
-    if (imaginary || imaginary_) [[unlikely]] {
-        addImaginary(imaginary);
-    }
-    ++rows_;
-}
-
 /// The rows before the first complex value have an imaginary part of zero, as do the real ones
 /// after it.
 void TextscanColumn::addImaginary(const ScannedNumber* imaginary) {

@@ -53,6 +53,14 @@ private:
     std::size_t width_;
 };
 
+inline void TextscanColumn::addNumber(const ScannedNumber& real, const ScannedNumber* imaginary) {
+    append_(*real_, real);
+    if (imaginary || imaginary_) [[unlikely]] {
+        addImaginary(imaginary);
+    }
+    ++rows_;
+}
+
 /// A row of cells, each with a column or, for "CollectOutput", with a run of columns of one class.
 kaArray* buildResult(std::span<TextscanColumn> columns, const TextscanOptions& options);
 

@@ -72,6 +72,25 @@ void TextLayout::reconcile(const std::string& endOfLine) {
     } else if (!whiteSpace_.empty()) {
         stringEnds_ = whiteSpace_ + lineEnds_;
     }
+    makePlainSteps();
+}
+
+/// Without delimiters, and beyond ASCII, every step is the general one. So is any at a byte that
+/// begins filler, or at a delimiter that also ends a line.
+void TextLayout::makePlainSteps() {
+    plainSteps_.fill(PlainStep::General);
+    plainAfterDelimiter_.fill(false);
+    if (delimiters_.empty()) return;
+    for (char32_t byte = 0; byte < 0x80; ++byte) {
+        if (fillerStarts_.contains(byte)) continue;
+        const bool isDelimiter = delimiters_.contains(byte);
+        if (!isDelimiter) {
+            plainSteps_[byte] = PlainStep::Field;
+        } else if (!lineEnds_.contains(byte)) {
+            plainSteps_[byte] = PlainStep::Delimiter;
+        }
+        plainAfterDelimiter_[byte] = !(isDelimiter && options_.multipleDelimitersAsOne);
+    }
 }
 
 void TextLayout::skipHeaderLines() {

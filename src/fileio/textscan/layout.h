@@ -1,6 +1,8 @@
 // How the data is divided: what stands between fields, and between rows.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "fileio/textscan/char_set.h"
@@ -21,7 +23,7 @@ public:
     void skipToRow(const TextscanItem& next);
     /// Returns whether it passed a delimiter that also ends a line.
     bool skipToField(const TextscanItem& next) {
-        if (!delimiters_.empty() && skipPlainDelimiter()) return false;
+        if (skipPlainDelimiter()) return false;
         return skipToFieldSlowly(next);
     }
 
@@ -38,7 +40,11 @@ public:
 private:
     enum class Place { InLine, LineStart, RowStart };
 
+    /// What `skipPlainDelimiter` does at the byte in front of it.
+    enum class PlainStep : std::uint8_t { General, Field, Delimiter };
+
     void reconcile(const std::string& endOfLine);
+    void makePlainSteps();
     bool skipPlainDelimiter();
     bool skipToFieldSlowly(const TextscanItem& next);
     bool skipPlainLineEnd(const TextscanItem& next);
@@ -69,6 +75,10 @@ private:
     CharSet fillerStarts_;
     CharSet rowFillerStarts_;
     bool hasCrLf_ = false;
+    /// The checks of `skipPlainDelimiter` for each byte: at the first, and at the one after a
+    /// lone delimiter.
+    std::array<PlainStep, 256> plainSteps_{};
+    std::array<bool, 256> plainAfterDelimiter_{};
 };
 
 /// What the steps of `skipToField` come to where the bytes in memory show ASCII that begins no
@@ -77,15 +87,9 @@ private:
 inline bool TextLayout::skipPlainDelimiter() {
     const std::string_view bytes = source_.buffered();
     if (bytes.size() < 2) return false;
-    const auto first = static_cast<unsigned char>(bytes[0]);
-    if (first >= 0x80 || fillerStarts_.contains(first)) return false;
-    if (!delimiters_.contains(first)) return true;
-
-    const auto second = static_cast<unsigned char>(bytes[1]);
-    if (lineEnds_.contains(first) || second >= 0x80 || fillerStarts_.contains(second) ||
-        (options_.multipleDelimitersAsOne && delimiters_.contains(second))) {
-        return false;
-    }
+    const PlainStep step = plainSteps_[static_cast<unsigned char>(bytes[0])];
+    if (step != PlainStep::Delimiter) return step == PlainStep::Field;
+    if (!plainAfterDelimiter_[static_cast<unsigned char>(bytes[1])]) return false;
     source_.skip(1);
     return true;
 }

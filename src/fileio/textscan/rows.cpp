@@ -46,7 +46,9 @@ void Textscan::readRows(RowCount rows) {
 bool Textscan::readRow(std::uint64_t row) {
     layout_.skipToRow(items_[0]);
     auto column = columns_.begin();
-    for (std::size_t position = 0; position < items_.size(); ++position) {
+    // The items stay as they are while rows are read.
+    const std::size_t items = items_.size();
+    for (std::size_t position = 0; position < items; ++position) {
         if (source_.atEnd()) return false;
         const TextscanItem& item = items_[position];
         TextscanColumn* const output = item.skip ? nullptr : &*column++;
@@ -57,7 +59,7 @@ bool Textscan::readRow(std::uint64_t row) {
                 return false;
             }
         }
-        layout_.skipToField(position + 1 == items_.size() ? items_[0] : items_[position + 1]);
+        layout_.skipToField(items_[position + 1 == items ? 0 : position + 1]);
     }
     return true;
 }
