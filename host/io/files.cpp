@@ -149,7 +149,8 @@ bool ioReplacement::prepare(std::string_view name) {
     FileDescriptor file(open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     created_ = static_cast<bool>(file);
     if (!file && errno == EEXIST) {
-        file = FileDescriptor(open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+        // A link that leads nowhere yet still makes its file, as fopen would.
+        file = FileDescriptor(open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     }
     struct stat status {};
     if (!file || fstat(file.get(), &status) != 0) return false;

@@ -235,14 +235,16 @@ TEST_F(LoadSave, AReplacedFileKeepsItsPermissionsLinksAndOtherNames) {
     fs::permissions("f.wkd", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink("f.wkd", "link.wkd");
     fs::create_hard_link("g.wkd", "other.wkd");
-    run("save link b; save g b;");
+    fs::create_symlink("made.wkd", "dangling.wkd");
+    run("save link b; save g b; save dangling b;");
     EXPECT_TRUE(fs::is_symlink("link.wkd"));
     EXPECT_EQ(fs::status("f.wkd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
     expectCases({
         {"load('f')", "struct('b', 2)"},
         {"load('other')", "struct('b', 2)"},
+        {"load('made')", "struct('b', 2)"},
     });
-    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 6);
 }
 
 TEST_F(LoadSave, SurvivesEachFailedAllocation) {
