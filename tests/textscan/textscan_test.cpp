@@ -73,6 +73,8 @@ TEST_F(Textscan, ReadsText) {
         {" a\n\nb c\n", R"('%s', 'delimiter', '\n', 'whitespace', '')", "{{' a'; ''; 'b c'}}"},
         {"é€ß größe", "'%c%2c%3s%s'", "{'é', '€ß', {'grö'}, {'ße'}}"},
         {"a😀b", "'%c'", "{['a '; '😀'; 'b ']}"},
+        // A row that reads nothing ends the reading, and leaves no row behind.
+        {"abc", "'%0c'", "{''}"},
         {"ça§va", "'%s', 'delimiter', '§'", "{{'ça'; 'va'}}"},
         {"a\xFF"
          "b c",

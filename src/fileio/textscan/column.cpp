@@ -62,6 +62,8 @@ TextscanColumn::TextscanColumn(const TextscanItem& item)
         if (class_ == ClassId::Cell) texts_ = std::make_unique<kaTextColumn>();
         return;
     }
+    // Characters have their own rows.
+    if (class_ == ClassId::Char) return;
     real_ = std::make_unique<OutputBuffer>(class_);
     append_ = visitElementType(class_, []<class T>(T) { return &appendAs<T>; });
 }
