@@ -141,11 +141,8 @@ ioOpenedFile ioFopenPathName(std::string_view name, std::string_view mode) {
 
 bool ioReplacement::prepare(std::string_view name) {
     target_ = systemName(name);
-    if (ioIsFolder(target_)) {
-        errno = EISDIR;
-        return false;
-    }
-    // Without O_TRUNC this meets the errors that fopen's "w" would, and leaves the contents be.
+    // Without O_TRUNC this meets the errors that fopen's "w" would, a folder's EISDIR among them,
+    // and leaves the contents be.
     FileDescriptor file(open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     created_ = static_cast<bool>(file);
     if (!file && errno == EEXIST) {

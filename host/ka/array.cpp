@@ -57,15 +57,13 @@ static_assert(withBlockBehind(mostBytesBehindHeader) <= utSmallBlockLimit);
     return temporary(array);
 }
 
-/// Any array that `createPlain` makes, the short ones too.
-[[gnu::noinline]] kaArray* createAnyPlain(Dimensions dims, ClassId id, Complexity complexity,
-                                          Fill fill) {
+/// An array that `createPlain` makes where `createShortMatrix`, which its callers try first,
+/// makes none.
+[[gnu::noinline]] kaArray* createGeneralPlain(Dimensions dims, ClassId id, Complexity complexity,
+                                              Fill fill) {
     const bool complex = complexity == Complexity::Complex;
     if (!(complex ? isNumericClass(id) : isPlainClass(id))) {
         throw Vantrel::System::InternalException("There is no numeric array of that class.");
-    }
-    if (dims.size() == 2 && !complex) {
-        if (kaArray* array = createShortMatrix(dims[0], dims[1], id, fill)) return array;
     }
     auto array = std::make_unique<kaArray>(id);
     array->setShape(dims);
@@ -79,7 +77,7 @@ kaArray* createPlain(Dimensions dims, ClassId id, Complexity complexity, Fill fi
     if (dims.size() == 2 && complexity == Complexity::Real && isPlainClass(id)) {
         if (kaArray* array = createShortMatrix(dims[0], dims[1], id, fill)) return array;
     }
-    return createAnyPlain(dims, id, complexity, fill);
+    return createGeneralPlain(dims, id, complexity, fill);
 }
 
 template <Element T>
@@ -261,7 +259,7 @@ kaArray* kaCreateUninitNumericArray(Dimensions dims, ClassId id, Complexity comp
 
 kaNewCharRow kaCreateUninitCharRow(std::size_t length) {
     kaArray* row = createShortMatrix(1, length, ClassId::Char, Fill::None);
-    if (!row) row = createAnyPlain({1, length}, ClassId::Char, Complexity::Real, Fill::None);
+    if (!row) row = createGeneralPlain({1, length}, ClassId::Char, Complexity::Real, Fill::None);
     return {row, reinterpret_cast<char16_t*>(row->data())};
 }
 
