@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "korvex/io.h"
 #include "korvex/ka.h"
 #include "korvex/kpath.h"
+#include "korvex/unicode.h"
 
 #include "kpath/folders.h"
 
@@ -44,19 +46,64 @@ std::optional<ioFileStatus> statusBy(int (*query)(const char*, struct stat*),
                         .permissions = status.st_mode & ALLPERMS};
 }
 
-/// A new, empty file in the folder of `name`, hidden, with the permissions and owner of `status`.
-std::optional<std::string> siblingOf(const std::string& name, const struct stat& status) {
-    const std::size_t slash = name.rfind('/');
-    std::string sibling = name.substr(0, slash + 1) + '.' + name.substr(slash + 1) + ".XXXXXX";
-    const FileDescriptor file(mkostemp(sibling.data(), O_CLOEXEC));
-    if (!file) return std::nullopt;
+/// Whether `name` still leads to the open file itself, not to a link or to another file.
+bool stillNames(const std::string& name, const FileDescriptor& file) {
+    struct stat named {};
+    struct stat held {};
+    return lstat(name.c_str(), &named) == 0 && fstat(file.get(), &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+/// Removes `name` only if it is still the file held open, whoever else may write the folder.
+void removeIfStillNames(const std::string& name, const FileDescriptor& file) {
+    if (stillNames(name, file)) unlink(name.c_str());
+}
+
+/// Whether one file can be renamed over the other: the same device is not enough where a single
+/// file is mounted, which the kernel reports as busy.
+bool onOneMount(const FileDescriptor& one, const FileDescriptor& other) {
+    const auto query = [](const FileDescriptor& file, struct statx& status) {
+        return statx(file.get(), "", AT_EMPTY_PATH, STATX_MNT_ID, &status) == 0;
+    };
+    struct statx a {};
+    struct statx b {};
+    if (!query(one, a) || !query(other, b)) return false;
+    const bool sameMount =
+        (a.stx_mask & b.stx_mask & STATX_MNT_ID) == 0 || a.stx_mnt_id == b.stx_mnt_id;
+    return sameMount && a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor;
+}
+
+struct HiddenFile {
+    std::string name;
+    FileDescriptor file;
+};
+
+/// A new, empty file hidden in the folder of `name`, that can take the place of `target`, whose
+/// status is `status`: with its owner, and on its mount.
+std::optional<HiddenFile> hiddenBeside(const std::string& name, const FileDescriptor& target,
+                                       const struct stat& status) {
+    constexpr std::string_view prefix = ".", suffix = ".XXXXXX";
+    const std::size_t start = name.rfind('/') + 1;
+    // A long name gives up its end, so that the hidden one fits in the folder.
+    const std::string_view kept =
+        utCutText(std::string_view(name).substr(start), NAME_MAX - prefix.size() - suffix.size());
+    HiddenFile hidden{name.substr(0, start).append(prefix).append(kept).append(suffix), {}};
+    hidden.file = FileDescriptor(mkostemp(hidden.name.data(), O_CLOEXEC));
+    if (!hidden.file) return std::nullopt;
     struct stat made {};
-    const bool sameOwner = fstat(file.get(), &made) == 0 &&
+    const bool sameOwner = fstat(hidden.file.get(), &made) == 0 &&
                            ((made.st_uid == status.st_uid && made.st_gid == status.st_gid) ||
-                            fchown(file.get(), status.st_uid, status.st_gid) == 0);
-    if (sameOwner && fchmod(file.get(), status.st_mode & ALLPERMS) == 0) return sibling;
-    unlink(sibling.c_str());
+                            fchown(hidden.file.get(), status.st_uid, status.st_gid) == 0);
+    if (sameOwner && onOneMount(hidden.file, target)) return hidden;
+    removeIfStillNames(hidden.name, hidden.file);
     return std::nullopt;
+}
+
+/// A stream that takes over the descriptor.
+ioFile streamOn(FileDescriptor file, std::string_view mode) {
+    ioFile stream(file ? fdopen(file.get(), std::string(mode).c_str()) : nullptr);
+    if (stream) file.release();
+    return stream;
 }
 
 struct FolderCloser {
@@ -139,42 +186,51 @@ ioOpenedFile ioFopenPathName(std::string_view name, std::string_view mode) {
     return {nullptr, "", error};
 }
 
-bool ioReplacement::prepare(std::string_view name) {
-    target_ = systemName(name);
+ioFile ioReplacement::open(std::string_view name, std::string_view mode) {
+    const std::string target = systemName(name);
+    const int access = mode.find('+') == mode.npos ? O_WRONLY : O_RDWR;
     // Without O_TRUNC this meets the errors that fopen's "w" would, a folder's EISDIR among them,
     // and leaves the contents be.
-    FileDescriptor file(open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    created_ = static_cast<bool>(file);
+    FileDescriptor file(::open(target.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    const bool created = static_cast<bool>(file);
     if (!file && errno == EEXIST) {
         // A link that leads nowhere yet still makes its file, as fopen would.
-        file = FileDescriptor(open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+        file = FileDescriptor(::open(target.c_str(), access | O_CREAT | O_CLOEXEC, 0666));
     }
     struct stat status {};
-    if (!file || fstat(file.get(), &status) != 0) return false;
-    writeName_ = target_;
-    if (created_ || !S_ISREG(status.st_mode) || status.st_nlink != 1) return true;
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(target_.c_str(), nullptr),
-                                                               &std::free);
-    if (!resolved) return true;
-    destination_ = resolved.get();
-    if (auto sibling = siblingOf(destination_, status)) writeName_ = std::move(*sibling);
-    return true;
+    if (!file || fstat(file.get(), &status) != 0) return nullptr;
+    if (created || !S_ISREG(status.st_mode)) return streamOn(std::move(file), mode);
+
+    if (status.st_nlink == 1) {
+        const std::unique_ptr<char, decltype(&std::free)> resolved(
+            realpath(target.c_str(), nullptr), &std::free);
+        if (auto hidden = resolved ? hiddenBeside(resolved.get(), file, status) : std::nullopt) {
+            destination_ = resolved.get();
+            hiddenName_ = std::move(hidden->name);
+            hidden_ = std::move(hidden->file);
+            permissions_ = status.st_mode & ALLPERMS;
+            return streamOn(FileDescriptor(fcntl(hidden_.get(), F_DUPFD_CLOEXEC, 0)), mode);
+        }
+    }
+    if (ftruncate(file.get(), 0) != 0) return nullptr;
+    return streamOn(std::move(file), mode);
 }
 
 bool ioReplacement::commit() {
-    done_ = true;
-    if (writeName_ == target_ || std::rename(writeName_.c_str(), destination_.c_str()) == 0) {
-        return true;
+    if (!hidden_) return true;
+    // The permissions come last, since writing takes the set-user and set-group bits away from
+    // whoever may not set them again. Whoever may write the folder may have put something else at
+    // the hidden name.
+    if (fchmod(hidden_.get(), permissions_) != 0 || !stillNames(hiddenName_, hidden_) ||
+        std::rename(hiddenName_.c_str(), destination_.c_str()) != 0) {
+        return false;
     }
-    const int error = errno;
-    unlink(writeName_.c_str());
-    errno = error;
-    return false;
+    hidden_ = FileDescriptor();
+    return true;
 }
 
 ioReplacement::~ioReplacement() {
-    if (done_ || writeName_.empty()) return;
-    if (writeName_ != target_ || created_) unlink(writeName_.c_str());
+    if (hidden_) removeIfStillNames(hiddenName_, hidden_);
 }
 
 std::string ioAddFilenameExt(std::string_view name, std::string_view extension) {

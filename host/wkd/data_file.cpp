@@ -211,9 +211,12 @@ void wkdCloser::operator()(WKDFile* file) const noexcept {
 }
 
 wkdHandle wkdOpen(std::string_view name, std::string_view modeText) {
-    const Mode mode = parseMode(modeText);
-    ioFile stream = ioFopen(name, streamModeOf(mode.access));
+    return wkdOpen(ioFopen(name, streamModeOf(parseMode(modeText).access)), modeText);
+}
+
+wkdHandle wkdOpen(ioFile stream, std::string_view modeText) {
     if (!stream) return nullptr;
+    const Mode mode = parseMode(modeText);
     // Two appends at once would write over each other. Some file systems have no locks at all.
     const bool busy = mode.access == Access::Append &&
                       flock(fileno(stream.get()), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;

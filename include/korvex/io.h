@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "korvex/descriptor.h"
+
 enum class FileKind { Regular, Folder, Link, Other };
 
 struct ioFileStatus {
@@ -68,33 +70,36 @@ struct ioOpenedFile {
 ioOpenedFile ioFopenPathName(std::string_view name, std::string_view mode);
 
 /// A file written in full before it takes the place of the one it replaces, so that a write that
-/// fails or is interrupted leaves the old file as it was. The new file is made beside the old one
-/// (where a link leads), with its permissions and owner. Where it could not be the same file to
-/// every other name or user (a device or pipe, a file with several hard links, an owner that can't
-/// be kept) or the folder takes no new file, the target itself is written, as `fopen` with "w"
-/// does. A target that did not exist is written directly.
+/// fails or is interrupted leaves the old file as it was. The new file is hidden beside the old one
+/// (where a link leads), has its permissions and owner, and is written only through the descriptor
+/// that made it. Where it could not be the same file to every other name or user (a device or
+/// pipe, a file with several hard links, an owner that can't be kept), where a rename can't put it
+/// in place (a file mounted on its own, or on another device than its folder), or where the folder
+/// takes no new file, the target itself is written, as `fopen` with "w" does. So is a target that
+/// did not exist, which keeps what was written when the write fails.
 class ioReplacement {
 public:
     ioReplacement() = default;
     ioReplacement(const ioReplacement&) = delete;
     ioReplacement& operator=(const ioReplacement&) = delete;
-    /// Without a commit, removes what was written: the new file, or a target that `prepare` made.
+    /// Without a commit, removes the hidden file, if its name still leads to it. Nothing else is
+    /// ever removed.
     ~ioReplacement();
 
-    /// Checks that `name` can be written, making it if missing. False, with `errno`, when not.
-    bool prepare(std::string_view name);
-    /// The name to open for writing, once prepared.
-    const std::string& writeName() const { return writeName_; }
-    /// Puts what was written in the target's place; call it once that file is closed. False, with
-    /// `errno`, when that failed: the target is then as it was.
+    /// Opens `name` in a "w" mode of `fopen`, making it if missing. Null, with `errno`, when it
+    /// can't be written.
+    ioFile open(std::string_view name, std::string_view mode);
+    /// Puts the hidden file in the target's place; call it once the stream is closed. False when
+    /// that failed, or when the hidden name no longer leads to the file written: the target is
+    /// then as it was, and whatever took the hidden name is left there.
     bool commit();
 
 private:
-    std::string target_;       ///< The name as the system takes it.
-    std::string destination_;  ///< What the new file is renamed to: the target, past any link.
-    std::string writeName_;
-    bool created_ = false;  ///< The target did not exist.
-    bool done_ = false;
+    std::string destination_;  ///< What the hidden file is renamed to: the target, past any link.
+    std::string hiddenName_;
+    /// Held open to the end, so that no other file can come to have its device and inode.
+    FileDescriptor hidden_;
+    unsigned permissions_ = 0;  ///< The target's, which the hidden file gets.
 };
 
 /// The name with `extension` (given with its dot) added, unless it has one.

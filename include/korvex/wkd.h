@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korvex/io.h"
 #include "korvex/ka.h"
 
 // ---- Opening and closing ------------------------------------------------------------------------
@@ -30,6 +31,10 @@ using wkdHandle = std::unique_ptr<WKDFile, wkdCloser>;
 /// Null when the file cannot be opened (`errno` says why), or when it is no data file or too
 /// damaged to append to (`errno` is 0).
 wkdHandle wkdOpen(std::string_view name, std::string_view mode);
+
+/// The same on a file that is open already: for reading with "r", for writing with "w", for both
+/// with "u". The handle takes the stream over, and is null when the stream is.
+wkdHandle wkdOpen(ioFile file, std::string_view mode);
 
 /// The same on a stream, which stays the caller's, in a mode other than "u". A reader takes no
 /// byte beyond the variables it is asked for; a writer sends everything when it is closed.

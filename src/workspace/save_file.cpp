@@ -43,11 +43,9 @@ ioFile ISaveFile::openFile() {
     if (*mode_ == 'w') {
         // A save that fails must not take the old file with it.
         const std::string path = ioExpandFileName(fullName_);
-        if (replacement_.prepare(path)) {
-            opened.fullName = kpFullPath(path).value_or(path);
-            opened.file = ioFopen(replacement_.writeName(), mode_);
-        }
+        opened.file = replacement_.open(path, mode_);
         opened.error = opened.file ? 0 : errno;
+        if (opened.file) opened.fullName = kpFullPath(path).value_or(path);
     } else {
         opened = ioFopenPathName(fullName_, mode_);
     }

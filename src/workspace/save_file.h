@@ -46,10 +46,6 @@ protected:
     /// the stream is that of a new file, which replaces the old one when `closeChecked` succeeds.
     ioFile openFile();
     const std::string& fullName() const { return fullName_; }
-    /// The file that `openFile` opened.
-    const std::string& writeName() const {
-        return replacement_.writeName().empty() ? fullName_ : replacement_.writeName();
-    }
 
 private:
     /// False when what was written may not have arrived.

@@ -65,8 +65,7 @@ public:
           append_(append) {}
 
     void open() override {
-        openFile();  // Only for its errors and the names.
-        file_ = wkdOpen(writeName(), wkdOpenMode(version_, append_));
+        file_ = wkdOpen(openFile(), wkdOpenMode(version_, append_));
         if (!file_) {
             kaErrMsgIdAndTxt("KORVEX:save:unableToWriteToWkdFile",
                              "Unable to write to WKD-file %s\n\nFile may be corrupt.",

@@ -1,20 +1,62 @@
 // The arguments of load and save: names, options, requests, sources and destinations.
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
 #include <gmock/gmock.h>
 
 #include "korvex/wkd.h"
 
 #include "interpreter/events.h"
+#include "interpreter/saved_objects.h"
 #include "support/harness.h"
 #include "support/k_test.h"
+#include "wkd/hooks.h"
 
 namespace korvex::test {
 namespace {
+
+namespace fs = std::filesystem;
+
+/// Runs an action whenever save stores a function handle, so that a test can act in the middle of
+/// a save: between the variables before the handle and those after it.
+class DuringSave {
+public:
+    explicit DuringSave(std::function<void()> action) {
+        action_ = std::move(action);
+        wkd::setObjectHooks({.save = &DuringSave::save, .load = original_.load});
+    }
+    DuringSave(const DuringSave&) = delete;
+    ~DuringSave() { wkd::setObjectHooks(original_); }
+
+private:
+    static ArrayPtr save(const kaArray* value) {
+        action_();
+        return interpreter::inRunSaveObjFunction(value);
+    }
+
+    static inline std::function<void()> action_;
+    const wkd::ObjectHooks original_ = wkd::objectHooks();
+};
+
+/// The hidden files that saves have left in the test's folder.
+std::vector<std::string> hiddenFiles() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with('.')) names.push_back(name);
+    }
+    std::ranges::sort(names);
+    return names;
+}
 
 class LoadSave : public KTest {
 protected:
@@ -200,8 +242,10 @@ TEST_F(LoadSave, AFailedOrKilledAppendKeepsTheEarlierVariables) {
 }
 
 TEST_F(LoadSave, AFailedOrKilledSaveKeepsTheOldFile) {
-    run("a = 1; save f a; save t.txt a -ascii; a = zeros(1000);");
-    const std::string wkd = readFile("f.wkd"), text = readFile("t.txt");
+    // The longest name that a folder takes leaves no room for a hidden one of its full length.
+    const std::string longest = std::string(251, 'n') + ".wkd";
+    run("a = 1; save f a; save t.txt a -ascii; save('" + longest + "', 'a'); a = zeros(1000);");
+    const std::string wkd = readFile("f.wkd"), text = readFile("t.txt"), full = readFile(longest);
     const auto saveBeyondLimit = [&](sighandler_t onLimit, const std::string& save) {
         const rlimit noCore{0, 0}, size{1 << 20, 1 << 20};
         setrlimit(RLIMIT_CORE, &noCore);
@@ -210,41 +254,116 @@ TEST_F(LoadSave, AFailedOrKilledSaveKeepsTheOldFile) {
         run("try, " + save + "; catch, end; e = lasterror;");
         std::_Exit(textOf("e.identifier") == "KORVEX:save:cantWriteFile" ? 0 : 1);
     };
-    for (const char* save : {"save f a -v6", "save t.txt a -ascii -double"}) {
+    for (const std::string& save :
+         std::vector<std::string>{"save f a -v6", "save t.txt a -ascii -double",
+                                  "save('" + longest + "', 'a', '-v6')"}) {
         EXPECT_EXIT(saveBeyondLimit(SIG_IGN, save), testing::ExitedWithCode(0), "") << save;
         EXPECT_EXIT(saveBeyondLimit(SIG_DFL, save), testing::KilledBySignal(SIGXFSZ), "") << save;
     }
     EXPECT_EQ(readFile("f.wkd"), wkd);
     EXPECT_EQ(readFile("t.txt"), text);
+    EXPECT_EQ(readFile(longest), full);
 
+    // Only a save that is killed leaves its hidden file behind.
+    const std::vector<std::string> leftByKills = hiddenFiles();
     const utInterruptMode mode(utInterruptMode::Enabled);
     utInterruptState::SetInterruptPending(true);
     EXPECT_THROW(run("save f a"), Vantrel::System::InterruptException);
     utInterruptState::SetInterruptPending(false);
     EXPECT_EQ(readFile("f.wkd"), wkd);
-    // Nothing is left of what a failed save wrote, not even a new file of its name.
-    utInterruptState::SetInterruptPending(true);
-    EXPECT_THROW(run("save new a"), Vantrel::System::InterruptException);
-    utInterruptState::SetInterruptPending(false);
-    EXPECT_FALSE(std::filesystem::exists("new.wkd"));
+    EXPECT_EQ(hiddenFiles(), leftByKills);
+}
+
+TEST_F(LoadSave, AFailedSaveRemovesNothingButItsOwnHiddenFile) {
+    const utInterruptMode mode(utInterruptMode::Enabled);
+    const auto interrupt = [] { utInterruptState::SetInterruptPending(true); };
+    const auto saveInterrupted = [&](const std::string& save, const std::function<void()>& action) {
+        const DuringSave during(action);
+        EXPECT_THROW(run(save), Vantrel::System::InterruptException) << save;
+        utInterruptState::SetInterruptPending(false);
+    };
+    run("a = 1; b = 2; h = @sin; save other b;");
+
+    // A new file keeps the variables written before the failure.
+    saveInterrupted("save new a h", interrupt);
+    expectCases({{"load('new')", "struct('a', 1)"}});
+
+    // Another save that finished while this one wrote keeps its file.
+    saveInterrupted("save race a h", [&] {
+        fs::rename("other.wkd", "race.wkd");
+        interrupt();
+    });
+    expectCases({{"load('race')", "struct('b', 2)"}});
+
+    // Whatever took the hidden name is left where it is, and so is the old file.
+    writeFile("victim", "untouched");
+    const std::string old = readFile("new.wkd");
+    std::string hidden;
+    {
+        const DuringSave during([&] {
+            hidden = hiddenFiles().at(0);
+            fs::rename(hidden, "moved");
+            fs::create_symlink("victim", hidden);
+        });
+        expectCases({{"save new a b h", raises("KORVEX:save:cantWriteFile")}});
+    }
+    EXPECT_EQ(readFile("new.wkd"), old);
+    EXPECT_EQ(fs::read_symlink(hidden), "victim");
+    EXPECT_EQ(readFile("victim"), "untouched");
 }
 
 TEST_F(LoadSave, AReplacedFileKeepsItsPermissionsLinksAndOtherNames) {
-    namespace fs = std::filesystem;
-    run("a = 1; save f a; save g a; b = 2;");
-    fs::permissions("f.wkd", fs::perms::owner_read | fs::perms::owner_write);
+    // Neither the umask nor the hidden file's own permissions give these.
+    const auto linked = static_cast<fs::perms>(0754), setuid = static_cast<fs::perms>(04710);
+    run("a = 1; save f a; save g a; save s a; b = 2;");
+    fs::permissions("f.wkd", linked);
+    fs::permissions("s.wkd", setuid);
     fs::create_symlink("f.wkd", "link.wkd");
     fs::create_hard_link("g.wkd", "other.wkd");
     fs::create_symlink("made.wkd", "dangling.wkd");
-    run("save link b; save g b; save dangling b;");
+    const mode_t mask = umask(077);
+    run("save link b; save g b; save dangling b; save s b;");
+    umask(mask);
     EXPECT_TRUE(fs::is_symlink("link.wkd"));
-    EXPECT_EQ(fs::status("f.wkd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status("f.wkd").permissions(), linked);
+    EXPECT_EQ(fs::status("s.wkd").permissions(), setuid);
     expectCases({
         {"load('f')", "struct('b', 2)"},
         {"load('other')", "struct('b', 2)"},
         {"load('made')", "struct('b', 2)"},
+        {"load('s')", "struct('b', 2)"},
     });
-    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 6);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 7);
+}
+
+TEST_F(LoadSave, AFileMountedOnItsOwnIsWrittenInPlace) {
+    constexpr int refused = 77;
+    run("a = 1; save host a; save mounted a; b = 2;");
+    const std::string covered = readFile("mounted.wkd");
+    // A namespace of the child's own holds the mount, where the system lets it make one.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("host.wkd", "mounted.wkd", nullptr, MS_BIND, nullptr) != 0) {
+            std::_Exit(refused);
+        }
+        try {
+            run("saved = 0; try, save mounted b; saved = 1; catch, end");
+            std::_Exit(numberOf("saved") == 1 ? 0 : 1);
+        } catch (...) {
+            std::_Exit(1);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == refused) {
+        GTEST_SKIP() << "The system makes no mount namespace for this user.";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    expectCases({{"load('host')", "struct('b', 2)"}});
+    EXPECT_EQ(readFile("mounted.wkd"), covered);
+    EXPECT_THAT(hiddenFiles(), testing::IsEmpty());
 }
 
 TEST_F(LoadSave, SurvivesEachFailedAllocation) {
