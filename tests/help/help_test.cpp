@@ -1,7 +1,11 @@
 // help and lookfor.
 
+#include <set>
+
 #include "dispatcher/slot_names.h"
+#include "interpreter/builtin_entries.h"
 #include "path_test.h"
+#include "ut/hooks.h"
 
 namespace korvex::test {
 namespace {
@@ -193,13 +197,16 @@ TEST_F(Help, LookforSearchesHelpTexts) {
     const std::string longWord(400, 'w');
     writeFiles({{"contents/listcontents.k", "% Shows a line.\n"}, {"long.k", "% " + longWord}});
     setPath({"contents"});
+    const std::string fgets = linkedRow("help", "fgets", "Read a line from a file");
     expectCases({
+        // The builtins come after the files.
         {"lookfor 'A LINE'", prints(linkedRow("help", "plot", "Draws a Line.") +
-                                    linkedRow("help", "listcontents", "Shows a line."))},
+                                    linkedRow("help", "listcontents", "Shows a line.") + fgets)},
         {"lookfor saw", prints(linkedRow("help", "saw", "Cuts."))},
         {"lookfor fetches", prints(linkedRow("help", "get", "Fetches."))},
         {"lookfor -all 'a line'", prints("plot: Draws a Line.\nplot:  A line anew.\n\n"
-                                         "listcontents: Shows a line.\n\n")},
+                                         "listcontents: Shows a line.\n\n" +
+                                         fgets)},
         {"lookfor anew /all", prints("plot:  A line anew.\n\n")},
         {"lookfor Anew", prints("Anew not found.\n")},
         {"lookfor things", prints("things not found.\n")},
@@ -211,28 +218,56 @@ TEST_F(Help, LookforSearchesHelpTexts) {
 /// No folder of the path describes the names of builtins here.
 using BuiltinHelp = KTest;
 
-TEST_F(BuiltinHelp, DescribesEachBuiltinByItsEntriesInTheDocument) {
-    std::vector<std::string_view> names;
-    for (const auto& [slot, name] : dispatcher::slotNames) names.push_back(name);
-    for (const auto& [slot, name, firstArgument] : dispatcher::slotsByClass) names.push_back(name);
+/// Every name of a slot, and each class, has one entry that shows how it is called; and every
+/// name that an entry gives is one of those.
+TEST_F(BuiltinHelp, TheDocumentHasAnEntryForEachBuiltin) {
+    std::set<std::string_view> names = {"containers.Map", "inputParser"};
+    for (const auto& [slot, name] : dispatcher::slotNames) names.insert(name);
+    for (const auto& [slot, name] : dispatcher::slotsWithOutput) names.insert(name);
+    for (const auto& [slot, name, firstArgument] : dispatcher::slotsByClass) names.insert(name);
+
+    const interpreter::BuiltinEntries& entries = interpreter::builtinEntries();
     for (const std::string_view name : names) {
-        const std::string help = textOf("help(" + literal(name) + ")");
-        EXPECT_TRUE(help.starts_with("  ") && help.find(name) != help.npos) << name << help;
+        const interpreter::BuiltinEntry* entry = entries.of(name);
+        ASSERT_TRUE(entry) << name;
+        EXPECT_TRUE(entry->calls(name)) << name;
+        EXPECT_FALSE(entry->description.empty()) << name;
+        EXPECT_TRUE(textOf("help(" + literal(name) + ")").starts_with("  " + entry->names[0]))
+            << name;
     }
-    const std::string trimming =
-        "  strtrim(text), deblank(text): remove white space at both ends, or white\n"
-        "  space and NULs at the end; also in cells.\n";
+    std::set<std::string_view> named;
+    for (const interpreter::BuiltinEntry& entry : entries.all()) {
+        for (const std::string& name : entry.names) {
+            EXPECT_TRUE(names.contains(name)) << name;
+            EXPECT_TRUE(named.insert(name).second) << name << " has two entries";
+        }
+    }
+}
+
+TEST_F(BuiltinHelp, ShowsTheWholeEntryAndItsFamilysText) {
+    const std::string deblank =
+        "  deblank - Remove white space and NULs from text's end\n"
+        "\n"
+        "  deblank(text): white space and NULs at the end; also in cells.\n";
     expectCases({
-        {"help deblank", prints(trimming)},
+        {"help deblank", prints(deblank)},
         {"x = help('deblank');", prints("")},
-        {"x", literal(trimming)},
+        {"x", literal(deblank)},
         {"[x, listed] = help('deblank'); listed", "false"},
         {"help('deblank.k', '-justChecking')", "false"},
+        // The bullets that follow the calling form, and what the family says about all of it.
+        {"help textscan", printsPart("\n\n  Options: delimiter, MultipleDelimsAsOne, whitespace,")},
+        {"help textscan", printsPart("\n\n  Files are read as UTF-8, from the present position;")},
+        {"help fopen", printsPart("\n\n  Formats: native (n), little-endian (l), big-endian")},
+        {"help fread", printsPart("\n\n  Precisions: uint8 (the default), int16, single,")},
+        {"help fread", printsPart("\n\n  The identifiers 0, 1 and 2 are the command window's.")},
+        {"t = help('fseek'); isempty(strfind(t, 'Permissions'))", "true"},
         {"help nothing", prints("nothing not found.\n")},
         {"help deblank ==", prints("== not found.\n")},
         {"x = help('nothing'); x", "''"},
-        {"t = help('inputParser'); [t(1:19), t(end - 19:end - 1)]",
-         "'  p = inputParser: independent parser.'"},
+        {"help inputParser", printsPart("  inputParser - Parse and check the arguments of a "
+                                        "function\n\n  An inputParser is a handle:")},
+        {"help inputParser", printsPart("\n\n  p.parse(inputs...): fills p.Results,")},
         {"help isKey", prints("  isKey(m, key), remove(m, key): for one key or a cell of keys.\n")},
         // A method by the name that which gives it, or as a class folder's help names it.
         {"help containers.Map.isKey",
@@ -249,19 +284,66 @@ TEST_F(BuiltinHelp, DescribesEachBuiltinByItsEntriesInTheDocument) {
     expectCases({{"help deblank", prints("  DEBLANK  Mine.\n")}});
 }
 
-TEST_F(BuiltinHelp, LookforAlsoSearchesTheBuiltins) {
-    const std::string trimming =
-        "strtrim(text), deblank(text): remove white space at both ends, or "
-        "white space and NULs at the end; also in cells.";
+std::string listed(const std::string& name, const std::string& description) {
+    return linkedRow("help", name, description);
+}
+
+TEST_F(BuiltinHelp, LookforSearchesTheDescriptionsOfTheBuiltins) {
     writeFile("spaces.k", "% SPACES  Counts white space.\n");
+    const std::string fread = listed("fread", "Read binary data from a file");
     expectCases({
         {"lookfor 'WHITE SPACE'",
          prints(linkedRow("help", "spaces", "Counts white space.") +
-                linkedRow("help", "deblank", trimming) + linkedRow("help", "strtrim", trimming))},
-        {"lookfor NULs -all", prints("deblank: " + trimming + "\n\nstrtrim: " + trimming + "\n\n")},
+                listed("deblank", "Remove white space and NULs from text's end") +
+                listed("isspace", "Whether each character is white space") +
+                listed("strtrim", "Remove white space from both ends of text"))},
         {"lookfor 'counts white'", prints(linkedRow("help", "spaces", "Counts white space."))},
-        {"lookfor uniformvalues", printsPart(">containers.Map</a>                 - m = ")},
+        {"lookfor FREAD", prints(fread)},
+        // Only the whole entry holds a word that the description does not.
+        {"lookfor delimiter", prints("delimiter not found.\n")},
+        {"lookfor delimiter -all",
+         prints(listed("textscan", "Read delimited columns from a file or a text"))},
+        {"lookfor uniformvalues -all",
+         prints(listed("containers.Map", "A dictionary of values by text or number key"))},
         {"lookfor nothingatall", prints("nothingatall not found.\n")},
+    });
+    const std::string files = outputOf("lookfor file");
+    for (const char* name :
+         {"fread", "fwrite", "fclose", "fgets", "ftell", "textscan", "fprintf"}) {
+        EXPECT_NE(files.find(">" + std::string(name) + "</a> "), files.npos) << name;
+    }
+    EXPECT_NE(files.find(fread), files.npos);
+}
+
+/// Tells the host that the window has so many columns.
+class NarrowWindow final : public ut::Console {
+public:
+    explicit NarrowWindow(std::size_t columns) : next_(ut::console()), columns_(columns) {
+        ut::setConsole(this);
+    }
+    NarrowWindow(const NarrowWindow&) = delete;
+    ~NarrowWindow() override { ut::setConsole(&next_); }
+
+    bool write(ut::Channel channel, std::string_view text) override {
+        return next_.write(channel, text);
+    }
+    std::size_t wrapColumns() const override { return columns_; }
+
+private:
+    ut::Console& next_;
+    std::size_t columns_;
+};
+
+TEST_F(BuiltinHelp, FitsTheWindow) {
+    const NarrowWindow window(50);
+    expectCases({
+        {"lookfor fopen", prints(linkedRow("help", "fopen", "Open a file, or ask") +
+                                 std::string(33, ' ') + "how one was opened\n")},
+        {"help deblank", prints("  deblank - Remove white space and NULs from\n"
+                                "  text's end\n"
+                                "\n"
+                                "  deblank(text): white space and NULs at the\n"
+                                "  end; also in cells.\n")},
     });
 }
 

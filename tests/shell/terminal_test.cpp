@@ -44,9 +44,11 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    void awaitExit() const {
+    /// Returns the exit status, or -1 for a signal.
+    int awaitExit() const {
         siginfo_t ending{};
         waitid(P_PID, static_cast<id_t>(process_), &ending, WEXITED | WNOWAIT);
+        return ending.si_code == CLD_EXITED ? ending.si_status : -1;
     }
 
     /// Korvex sees the keys only after its command, which reads the pipe `go`, has ended.
@@ -144,6 +146,13 @@ TEST_F(Terminal, AnErrorLeavesTheModesAsTheyWere) {
     EXPECT_TRUE(editsLines());
 }
 
+TEST_F(Terminal, AnErrorAtThePromptDoesNotMakeTheProgramFail) {
+    type("error('typed')\n");
+    ASSERT_TRUE(shows("typed"));
+    type("quit\n");
+    EXPECT_EQ(awaitExit(), 0);
+}
+
 TEST_F(Terminal, ABackgroundJobOutlivesKorvex) {
     run("s = system('mkfifo go done');");
     type("!(read x <go; printf alive >done) &\nquit\n");
@@ -201,7 +210,12 @@ TEST_F(Terminal, HelpIsPrintedAndLinksShowTheirText) {
                       " - Convert degrees Celsius to Fahrenheit.\r\nkelvin" + std::string(24, ' ') +
                       " - Convert degrees Celsius to kelvin.\r\n>> "));
     type("help strtrim\n");
-    ASSERT_TRUE(shows("strtrim\r\n  strtrim(text), deblank(text): remove white space"));
+    ASSERT_TRUE(
+        shows("strtrim\r\n  strtrim - Remove white space from both ends of text\r\n\r\n"
+              "  strtrim(text): also in cells.\r\n>> "));
+    type("lookfor 'BOTH ENDS'\n");
+    ASSERT_TRUE(shows("ENDS'\r\nstrtrim" + std::string(23, ' ') +
+                      " - Remove white space from both ends of text\r\n>> "));
     type("help nosuchthing\n");
     ASSERT_TRUE(shows("nosuchthing\r\nnosuchthing not found.\r\n>> "));
     type("error('<a href=\"korvex:help kelvin\">kelvin</a> failed')\n");
