@@ -66,6 +66,8 @@ private:
     Value matrix(const Node& node);
     static Value lastIndex(const Subscripting* place);
     Values operands(std::span<const Node> expressions);
+    /// What a name that holds no value calls. An input that holds none was not passed.
+    dispatcher::Callee& calleeOf(const Node& name);
     void call(dispatcher::Callee& callee, const Values& inputs, int outputCount, Values& results);
     void callAndIndex(const Node& node, int outputCount, Values& results);
     std::shared_ptr<QualifiedName> qualifiedName(const Node& node);

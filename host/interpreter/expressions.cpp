@@ -58,7 +58,7 @@ Value Evaluator::evaluate(const Node& node) {
 
 void Evaluator::evaluateList(const Node& expression, int outputCount, Values& results) {
     if (expression.kind == NodeKind::Name && !frame_.variable(expression).get()) {
-        return call(frame_.scope().callee(program_[expression].slot), {}, outputCount, results);
+        return call(calleeOf(expression), {}, outputCount, results);
     }
     if (expression.kind != NodeKind::Index) return results.push_back(evaluate(expression));
 
@@ -162,6 +162,19 @@ Levels Evaluator::levels(const kaArray* base, std::span<const Node> nodes, bool 
     return result;
 }
 
+dispatcher::Callee& Evaluator::calleeOf(const Node& name) {
+    const std::size_t slot = program_[name].slot;
+    // What a function evaluates, or runs as a script, reads its inputs too.
+    const Scope* function = frame_.workspace().call().scope;
+    const auto isInput = [&] {
+        if (function == &frame_.scope()) return function->slots[slot].isInput;
+        const auto found = function->slotsByName.find(name.text);
+        return found != function->slotsByName.end() && function->slots[found->second].isInput;
+    };
+    if (function && isInput()) kaErrMsg(HostMessage::NotEnoughInputs);
+    return frame_.scope().callee(slot);
+}
+
 void Evaluator::call(dispatcher::Callee& callee, const Values& inputs, int outputCount,
                      Values& results) {
     collectOutputs(outputCount, results, [&](Outputs outputs) {
@@ -172,10 +185,10 @@ void Evaluator::call(dispatcher::Callee& callee, const Values& inputs, int outpu
 /// An Index whose head is no variable: `f(x)`, `package.f(x)`, and whatever indexes their result.
 void Evaluator::callAndIndex(const Node& node, int outputCount, Values& results) {
     auto rest = std::span(node.children).subspan(1);
+    dispatcher::Callee& named = calleeOf(node[0]);
     const auto qualified = rest[0].kind == NodeKind::Field ? qualifiedName(node) : nullptr;
     if (qualified) rest = rest.subspan(qualified->fieldCount);
-    dispatcher::Callee& callee =
-        qualified ? qualified->callee : frame_.scope().callee(program_[node[0]].slot);
+    dispatcher::Callee& callee = qualified ? qualified->callee : named;
 
     const bool hasInputs = !rest.empty() && rest[0].kind == NodeKind::Parens;
     const Values inputs = hasInputs ? operands(rest[0].children) : Values();

@@ -51,9 +51,14 @@ Scope& Program::openScope(const Node& node, const dispatcher::Context& context) 
     return *((*this)[node].scope = &scopes_.back());
 }
 
-void Program::annotateParameters(const Node& names, Scope& scope) {
+void Program::annotateParameters(const Node& names, Scope& scope, bool areInputs) {
     annotate(names, scope);
-    for (const Node& name : names.children) scope.slots[(*this)[name].slot].isParameter = true;
+    for (const Node& name : names.children) {
+        Scope::Slot& slot = scope.slots[(*this)[name].slot];
+        slot.isParameter = true;
+        // The rest of the inputs is a cell, empty if there are none.
+        slot.isInput |= areInputs && name.text != "varargin";
+    }
 }
 
 void Program::annotate(const Node& node, Scope& scope) {
@@ -67,7 +72,7 @@ void Program::annotate(const Node& node, Scope& scope) {
         case NodeKind::Colon: note.constant.reset(kaCreateString(":")); break;
         case NodeKind::Lambda: {
             Scope& inner = openScope(node, scope.context);
-            annotateParameters(node[0], inner);
+            annotateParameters(node[0], inner, true);
             annotate(node[1], inner);
             for (const Scope::Slot& slot : inner.slots) {
                 if (!slot.isParameter) slotFor(scope, slot.name);
@@ -76,8 +81,8 @@ void Program::annotate(const Node& node, Scope& scope) {
         }
         case NodeKind::Function: {
             Scope& inner = openScope(node, {source_, &node});
-            annotateParameters(node[0], inner);
-            annotateParameters(node[1], inner);
+            annotateParameters(node[0], inner, false);
+            annotateParameters(node[1], inner, true);
             for (const Node& child : std::span(node.children).subspan(2)) annotate(child, inner);
             break;
         }

@@ -25,6 +25,7 @@ struct Scope {
     struct Slot {
         std::string_view name;
         bool isParameter = false;  ///< An input or output, which is never shared or captured.
+        bool isInput = false;      ///< Unset only when the call passed too few inputs.
         std::unique_ptr<dispatcher::Callee> callee;  ///< Made when the name is first called.
     };
 
@@ -67,7 +68,7 @@ public:
 private:
     Scope& openScope(const Node& node, const dispatcher::Context& context);
     void annotate(const Node& node, Scope& scope);
-    void annotateParameters(const Node& names, Scope& scope);
+    void annotateParameters(const Node& names, Scope& scope, bool areInputs);
 
     dispatcher::SourcePtr source_;
     std::vector<Note> notes_;

@@ -98,8 +98,7 @@ void Evaluator::evaluateStatement(const Node& statement, int outputCount, Values
                          "on both sides or on neither.",
                          first.text.c_str());
     }
-    call(frame_.scope().callee(program_[first].slot),
-         operands(std::span(statement.children).subspan(1)), outputCount, results);
+    call(calleeOf(first), operands(std::span(statement.children).subspan(1)), outputCount, results);
 }
 
 void Evaluator::expressionStatement(const Node& node) {

@@ -37,6 +37,30 @@ TEST_F(Functions, InputsAndOutputs) {
     });
 }
 
+TEST_F(Functions, AnInputThatWasNotPassedCannotBeRead) {
+    writeFile("add.k", "function r = add(a, b)\nr = a + b;");
+    writeFile("defaults.k",
+              "function r = defaults(a, b)\nif nargin < 2, b = 10; end\nr = {a, b, exist('a')};");
+    writeFile("uses.k", "function uses(how, a)\neval(how);");
+    writeFile("rest.k", "function r = rest(varargin)\nr = varargin;");
+    expectCases({
+        {"add(1)", raises("KORVEX:minrhs", "Not enough input arguments.")},
+        {"defaults(1)", "{1, 10, 1}"},
+        {"defaults()", raises("KORVEX:minrhs")},
+        {"rest()", "{}"},
+        {"f = @(x, y) x; f(1)", "1"},
+        {"f()", raises("KORVEX:minrhs")},
+        // However it is read: as a value, indexed, as a command, or as a package's name.
+        {"uses('exist(''a'')')", prints("ans = 0\n\n")},
+        {"uses('a = 1; disp(a)')", prints("1\n")},
+        {"uses('a(1)')", raises("KORVEX:minrhs")},
+        {"uses('x = [1, a];')", raises("KORVEX:minrhs")},
+        {"uses('a x')", raises("KORVEX:minrhs")},
+        {"uses('a.b.c')", raises("KORVEX:minrhs")},
+        {"uses('b')", raises("KORVEX:undefinedName", "'b'")},
+    });
+}
+
 TEST_F(Functions, NestedFunctionsShareTheirParentsVariables) {
     writeFile("outer.k", R"(function [total, escaped, x] = outer(visitCaller)
         total = 0;
