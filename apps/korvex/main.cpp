@@ -137,24 +137,31 @@ Reading readStatements(std::string& code) {
     return Reading::Complete;
 }
 
-void converse(Session& session) {
+/// Runs what is typed, or read from a file or a pipe, statement by statement. Read from a terminal,
+/// an error ends only its statement; read from anywhere else, it still does, but the program then
+/// fails, as a script that stops would, when `quit` says no other status.
+void converse(Session& session, ExitStatus& status) {
+    const bool isTyped = isatty(STDIN_FILENO);
     for (Reading reading = Reading::Complete; reading != Reading::EndOfInput;) {
         std::string code;
         reading = readStatements(code);
-        if (reading != Reading::Cancelled) reporting([&] { session.run(code); });
+        if (reading == Reading::Cancelled) continue;
+        const ExitStatus ran = reporting([&] { session.run(code); });
+        if (ran == failure && !isTyped) status = failure;
     }
 }
 
 int run(const std::vector<std::string>& arguments) {
     utInstallHandler(SIGINT, [](int) { utInterruptState::SetInterruptPending(true); });
     Session session;
+    ExitStatus status = success;
     try {
         if (arguments.size() == 2) return reporting([&] { session.run(arguments[1]); });
         if (arguments.size() == 1) return reporting([&] { session.runFile(arguments[0]); });
-        converse(session);
-        return success;
+        converse(session, status);
+        return status;
     } catch (const QuitRequest& request) {
-        return request.status;
+        return request.status.value_or(status);
     }
 }
 

@@ -106,7 +106,7 @@ void addpath(Inputs inputs) {
 }
 
 void quit(Inputs inputs) {
-    if (inputs.empty()) throw QuitRequest{0};
+    if (inputs.empty()) throw QuitRequest{};
     const int status = kaIsIntScalar(inputs[0]) ? kaGetScalarInt(inputs[0]) : -1;
     if (status < 0 || status > UINT8_MAX) {
         kaSimpleErrMsgIdAndTxt("KORVEX:quit:badStatus",

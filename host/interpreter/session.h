@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@ namespace korvex::interpreter {
 
 /// What `quit` throws. It is no error: neither `try` nor an error handler catches it.
 struct QuitRequest {
-    int status;
+    std::optional<int> status;  ///< None when `quit` names none.
 };
 
 /// The running environment, with the library of builtins loaded. There is one at a time.

@@ -30,9 +30,13 @@ TEST_F(Command, RunsCodeFilesAndInput) {
         {{"-e"}, "", 2, "", "Usage"},
         {{"--bad"}, "", 2, "", "Usage"},
         {{}, "x = [1 ...\n2\n3 4];\nfor i = x\nfprintf('%d', i);\nend", 0, "1324", ""},
-        {{}, "x = 1;\nunknown\nx = (\nfprintf('%d', x)\nquit\nx\n", 0, "1", "unknown"},
-        {{}, "if 0\nx = (\nfprintf('skipped')\nend\n", 0, "", "line 2"},
-        {{}, "if 1\n", 0, "", "Syntax error"},
+        // Input that is not typed goes on after an error, but then fails unless quit says not.
+        {{}, "x = 1;\nunknown\nx = (\nfprintf('%d', x)\nquit\nx\n", 1, "1", "unknown"},
+        {{}, "error('x')\ndisp(2)\n", 1, "2\n", "Error: x"},
+        {{}, "error('x')\nquit(0)\n", 0, "", "Error: x"},
+        {{}, "try, error('x'), end\ndisp(2)\n", 0, "2\n", ""},
+        {{}, "if 0\nx = (\nfprintf('skipped')\nend\n", 1, "", "line 2"},
+        {{}, "if 1\n", 1, "", "Syntax error"},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(testing::PrintToString(expected.arguments) + expected.input);
