@@ -57,6 +57,12 @@ TEST_F(Files, RefuseBadArgumentsBeforeTouchingAnything) {
         {"fopen('data', 'wx')", raises("KORVEX:fopen:IncorrectFileMode")},
         {"fopen('data', 'wr')", raises("KORVEX:fopen:ConflictingExclusiveFileModes")},
         {"fopen('data', 'w', ' ', 1)", raises("KORVEX:badMachineFormat")},
+        {"fopen('data', 'r', 'ieee-le')",
+         raises("KORVEX:badMachineFormat",
+                "Unknown machine format 'ieee-le': use native (n), little-endian (l), "
+                "big-endian (b), little-endian-64 (a) or big-endian-64 (s).")},
+        {"fopen('data', 'r', '%s%d')", raises("KORVEX:badMachineFormat", "format '%s%d': use")},
+        {"fopen('data', 'r', 5)", raises("KORVEX:badMachineFormat", "must be native (n), little")},
         {"fopen('data', 'w', 'n', 1)", raises("KORVEX:fopen:EncodingString")},
         {"fopen('data', 'w', 'n', '%s')", raises("KORVEX:iofun:InvalidEncoding", "'%s'")},
         {"fopen('data', 'r', 'n', 'nonsense')", raises("KORVEX:iofun:InvalidEncoding")},

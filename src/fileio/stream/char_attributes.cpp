@@ -48,6 +48,22 @@ bool MachineFormat::parse() {
     return false;
 }
 
+void MachineFormat::raise() const {
+    std::string accepted = "native (n)";
+    const auto formats = utGetDataSizeTypes();
+    for (const DataSizeType format : formats) {
+        accepted.append(format == formats.back() ? " or " : ", ");
+        accepted.append(utGetDataSizeTypeName(format)).append(" (");
+        accepted.append(1, letterOf(format)).append(")");
+    }
+    if (text_.empty()) {
+        kaErrMsgIdAndTxt("KORVEX:badMachineFormat", "The machine format must be %s.",
+                         accepted.c_str());
+    }
+    kaErrMsgIdAndTxt("KORVEX:badMachineFormat", "Unknown machine format '%s': use %s.",
+                     text_.c_str(), accepted.c_str());
+}
+
 FilePermission::FilePermission(Mode mode)
     : CharAttrValidator(badPermission, {static_cast<char>(mode)}), mode_(mode) {}
 

@@ -54,7 +54,8 @@ public:
 
 private:
     bool parse() override;
-    [[noreturn]] void raise() const override { kaErrMsg(HostMessage::BadMachineFormat); }
+    /// Names the text that was refused, and those that would do.
+    [[noreturn]] void raise() const override;
 
     DataSizeType format_ = utGetDataSizeType();
 };
