@@ -14,16 +14,26 @@ install_packages() {
     done <"$root/scripts/packages"
     ((${#missing[@]})) || return 0
 
-    ((EUID == 0)) || sudo=(sudo)
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null; then
+            echo "These Debian packages are missing: ${missing[*]}"
+            echo "Install them as root:"
+            echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+            echo "or install sudo, and this script will install them."
+            return 1
+        fi
+        sudo=(sudo)
+    fi
     echo "Installing ${missing[*]}"
     "${sudo[@]}" apt-get update -qq </dev/null
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -qq --no-install-recommends "${missing[@]}" </dev/null
 } >&2
 
-# build PRESET [TARGET...]
+# build PRESET [TARGET...]: says nothing when there is nothing to build.
 build() (
+    set -o pipefail
     cd "$root"
     [[ -f build/$1/build.ninja ]] || cmake --preset "$1"
-    cmake --build --preset "$1" ${2:+--target "${@:2}"}
+    cmake --build --preset "$1" ${2:+--target "${@:2}"} | sed -u '/^ninja: no work to do\.$/d'
 ) >&2 </dev/null
