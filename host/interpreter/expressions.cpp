@@ -164,14 +164,17 @@ Levels Evaluator::levels(const kaArray* base, std::span<const Node> nodes, bool 
 
 dispatcher::Callee& Evaluator::calleeOf(const Node& name) {
     const std::size_t slot = program_[name].slot;
-    // What a function evaluates, or runs as a script, reads its inputs too.
-    const Scope* function = frame_.workspace().call().scope;
-    const auto isInput = [&] {
-        if (function == &frame_.scope()) return function->slots[slot].isInput;
-        const auto found = function->slotsByName.find(name.text);
-        return found != function->slotsByName.end() && function->slots[found->second].isInput;
+    const auto isInput = [&](const Scope& function) {
+        if (&function == &frame_.scope()) return function.slots[slot].isInput;
+        const auto found = function.slotsByName.find(name.text);
+        return found != function.slotsByName.end() && function.slots[found->second].isInput;
     };
-    if (function && isInput()) kaErrMsg(HostMessage::NotEnoughInputs);
+    // What a function evaluates or runs as a script reads its inputs too, and so do the functions
+    // nested in it.
+    for (const inWorkspace* workspace = &frame_.workspace(); workspace && workspace->call().scope;
+         workspace = workspace->call().parent) {
+        if (isInput(*workspace->call().scope)) kaErrMsg(HostMessage::NotEnoughInputs);
+    }
     return frame_.scope().callee(slot);
 }
 

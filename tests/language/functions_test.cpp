@@ -43,6 +43,8 @@ TEST_F(Functions, AnInputThatWasNotPassedCannotBeRead) {
               "function r = defaults(a, b)\nif nargin < 2, b = 10; end\nr = {a, b, exist('a')};");
     writeFile("uses.k", "function uses(how, a)\neval(how);");
     writeFile("rest.k", "function r = rest(varargin)\nr = varargin;");
+    writeFile("outer.k",
+              "function r = outer(a)\nr = inner();\nfunction r = inner\nr = a;\nend\nend");
     expectCases({
         {"add(1)", raises("KORVEX:minrhs", "Not enough input arguments.")},
         {"defaults(1)", "{1, 10, 1}"},
@@ -58,6 +60,8 @@ TEST_F(Functions, AnInputThatWasNotPassedCannotBeRead) {
         {"uses('a x')", raises("KORVEX:minrhs")},
         {"uses('a.b.c')", raises("KORVEX:minrhs")},
         {"uses('b')", raises("KORVEX:undefinedName", "'b'")},
+        {"outer(2)", "2"},
+        {"outer()", raises("KORVEX:minrhs")},
     });
 }
 
