@@ -137,9 +137,8 @@ Reading readStatements(std::string& code) {
     return Reading::Complete;
 }
 
-/// Runs what is typed, or read from a file or a pipe, statement by statement. Read from a terminal,
-/// an error ends only its statement; read from anywhere else, it still does, but the program then
-/// fails, as a script that stops would, when `quit` says no other status.
+/// Runs statements as they are read. An error ends only its statement; but where they come from a
+/// file or a pipe, which no one watches, it also makes the program fail in the end.
 void converse(Session& session, ExitStatus& status) {
     const bool isTyped = isatty(STDIN_FILENO);
     for (Reading reading = Reading::Complete; reading != Reading::EndOfInput;) {
