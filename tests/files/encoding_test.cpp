@@ -1,5 +1,6 @@
 // Characters in files of every character set.
 
+#include <bit>
 #include <random>
 
 #include "korvex/unicode.h"
@@ -90,6 +91,81 @@ TEST_F(Encodings, ThatAreOnlyKnownWarnAndWork) {
         {"f = holding([254 255 0 104 216 61 222 0 0 105], 'r', 'n', 'UTF-16'); fgets(f)",
          warns("KORVEX:iofun:UnsupportedEncoding", "['h' 26 'i']")},
     });
+}
+
+// Where the bytes are not the text, numbers are read from the characters, and a scan takes and
+// leaves the same characters as in UTF-8.
+TEST_F(Encodings, ThatAreNotAsciiReadNumbersAsUtf8Does) {
+    struct Form {
+        std::string encoding, mark, body;
+    };
+    const std::string native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+    const Form forms[] = {
+        {"UTF-16", "", native},
+        {"UTF-16", "\xFF\xFE", "UTF-16LE"},
+        {"UTF-16", "\xFE\xFF", "UTF-16BE"},
+        {"UTF-16BE", "", "UTF-16BE"},
+        {"ibm-037", "", "ibm-037"},
+    };
+    const std::string texts[] = {"12 34 5.5\n",
+                                 " +017x",
+                                 "-x 5",
+                                 "0x1Fg 1.e3",
+                                 "-.5e2,1e999 -Inf nan",
+                                 "%7 %%8",
+                                 "9223372036854775808 \xC3\xA9"
+                                 "7",
+                                 "\t\v\n1"};
+    const std::string formats[] = {"%d", "%f", "%i", "%x", "%2d", "%%%d", "%lu", "%d%s"};
+
+    run("warning('off', 'KORVEX:iofun:UnsupportedEncoding');");
+    const auto scan = [this](const std::string& encoding, const std::string& format) {
+        return valueOf("f = fopen('data', 'r', 'n', '" + encoding + "'); [a, n] = fscanf(f, '" +
+                       format + "'); r = {a, n, fread(f, [1 Inf], '*char')}; fclose(f); r");
+    };
+    using Vantrel::I18N::UnicodeConverterX;
+    for (const std::string& text : texts) {
+        const std::u16string units = UnicodeConverterX::getThreadSpecific("UTF-8").toUnicode(text);
+        for (const std::string& format : formats) {
+            writeFile("data", text);
+            const ArrayPtr expected = scan("UTF-8", format);
+            for (const Form& form : forms) {
+                SCOPED_TRACE(form.encoding + " " + form.body + ": " + format + " of " + text);
+                writeFile(
+                    "data",
+                    form.mark + UnicodeConverterX::getThreadSpecific(form.body).fromUnicode(units));
+                EXPECT_TRUE(sameValue(scan(form.encoding, format).get(), expected.get()));
+            }
+        }
+    }
+}
+
+// A byte-order mark is read as no character, also when the first character is given back, and
+// again after a return to the start.
+TEST_F(Encodings, TakeAByteOrderMarkForNoCharacter) {
+    const auto utf16 = [](std::string_view text, bool bigEndian) {
+        std::string numbers = bigEndian ? "[254 255" : "[255 254";
+        for (const char c : text) {
+            numbers += bigEndian ? " 0 " + std::to_string(c) : " " + std::to_string(c) + " 0";
+        }
+        return numbers + "]";
+    };
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian);
+        const std::string words =
+            "f = holding(" + utf16("ab 12\n", bigEndian) + ", 'r', 'n', 'UTF-16');";
+        expectCases({
+            {words + "double(fscanf(f, '%s'))",
+             warns("KORVEX:iofun:UnsupportedEncoding", "[97 98 49 50]")},
+            {"fseek(f, 0, -1); double(fgets(f))", "[97 98 32 49 50 10]"},
+            {"fseek(f, 0, -1); fread(f, [1 Inf], '*char')", "['ab 12' 10]"},
+            {"fseek(f, 0, -1); fscanf(f, '%c')", "['ab 12' 10]"},
+            {"fseek(f, 0, -1); {fscanf(f, '%[a-z]'), ftell(f)}", "{'ab', 6}"},
+            {"fseek(f, 0, -1); [a, n] = fscanf(f, 'ab%d'); {a, n, ftell(f)}", "{12, 1, 12}"},
+            {"f = holding(" + utf16("7 8", bigEndian) + ", 'r', 'n', 'UTF-16'); fscanf(f, '%d')",
+             warns("KORVEX:iofun:UnsupportedEncoding", "[7; 8]")},
+        });
+    }
 }
 
 TEST_F(Encodings, SubstituteWhatTheyCannotExpress) {

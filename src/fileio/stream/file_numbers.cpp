@@ -1,5 +1,5 @@
-// Numbers in a file's text, by the grammar of the C library's fscanf. It looks ahead one byte and
-// no more, so what began like a number is consumed even where it turns out to be none.
+// Numbers in a file's text, by the grammar of the C library's fscanf. It looks ahead one character
+// and no more, so what began like a number is consumed even where it turns out to be none.
 
 #include <charconv>
 #include <cstdlib>
@@ -17,18 +17,80 @@ bool isDigit(char c, int base) {
     return digitValue(static_cast<unsigned char>(c)) < base;
 }
 
-/// The text of one number as it grows in the stream's window. It is consumed at the end.
-class Field : boost::noncopyable {
+/// The bytes of the window, where they are the text. What was taken is consumed at the end.
+class WindowText : boost::noncopyable {
 public:
-    Field(stream& source, std::size_t width) : source_(source), width_(width) {}
-    ~Field() { source_.consume(length_); }
+    explicit WindowText(TcodnStream& source) : source_(source) {}
+    ~WindowText() { source_.consume(length_); }
 
+    static void skipSpace(TcodnStream& source) {
+        for (auto next = source.peek(); !next.empty() && isAsciiSpace(next.front());
+             next = source.peek()) {
+            source.consume(1);
+        }
+    }
+
+    /// NUL at the end of the data.
+    char next() {
+        if (length_ == bytes_.size()) bytes_ = source_.peek(length_ + 1);
+        return length_ < bytes_.size() ? bytes_[length_] : '\0';
+    }
+    void take() { ++length_; }
+    std::size_t length() const { return length_; }
     std::string_view text() const { return bytes_.substr(0, length_); }
+
+private:
+    TcodnStream& source_;
+    std::string_view bytes_;
+    std::size_t length_ = 0;
+};
+
+/// Characters decoded one by one, for a character set whose bytes are not the text. The one
+/// looked at last and not taken is given back at the end.
+class DecodedText : boost::noncopyable {
+public:
+    explicit DecodedText(TcodnStream& source) : source_(source) {}
+    ~DecodedText() {
+        if (ahead_) source_.unread(ahead_->bytes);
+    }
+
+    static void skipSpace(TcodnStream& source) {
+        while (source.readCharIf(isSpace)) continue;
+    }
+
+    /// NUL at the end of the data, and for a character that no number holds.
+    char next() {
+        if (!ahead_) ahead_ = source_.readChar();
+        return ahead_ && ahead_->unit < 0x80 ? static_cast<char>(ahead_->unit) : '\0';
+    }
+    void take() {
+        text_ += static_cast<char>(ahead_->unit);
+        ahead_.reset();
+    }
+    std::size_t length() const { return text_.size(); }
+    std::string_view text() const { return text_; }
+
+private:
+    /// As in the bytes of a character set in which numbers are plain.
+    static bool isSpace(char16_t c) { return c < 0x80 && isAsciiSpace(static_cast<char>(c)); }
+
+    TcodnStream& source_;
+    std::optional<DecodedChar> ahead_;
+    std::string text_;
+};
+
+/// The text of one number as it grows, at most `width` characters.
+template <class Text>
+class Field {
+public:
+    Field(TcodnStream& source, std::size_t width) : text_(source), width_(width) {}
+
+    std::string_view text() const { return text_.text(); }
 
     /// Takes a character, or a lower-case letter in either case.
     bool take(char c) {
         if (asciiLower(next()) != c) return false;
-        ++length_;
+        text_.take();
         return true;
     }
 
@@ -40,42 +102,31 @@ public:
     bool takeSign() { return !take('+') && take('-'); }
 
     std::size_t takeDigits(int base) {
-        const std::size_t start = length_;
-        while (isDigit(next(), base)) ++length_;
-        return length_ - start;
+        std::size_t digits = 0;
+        for (; isDigit(next(), base); ++digits) text_.take();
+        return digits;
     }
 
 private:
     /// NUL where the field must end.
-    char next() {
-        if (length_ == width_) return '\0';
-        if (length_ == bytes_.size()) bytes_ = source_.peek(length_ + 1);
-        return length_ < bytes_.size() ? bytes_[length_] : '\0';
-    }
+    char next() { return text_.length() == width_ ? '\0' : text_.next(); }
 
-    stream& source_;
+    Text text_;
     std::size_t width_;
-    std::string_view bytes_;
-    std::size_t length_ = 0;
 };
 
-void skipSpace(stream& source) {
-    for (auto next = source.peek(); !next.empty() && isAsciiSpace(next.front());
-         next = source.peek()) {
-        source.consume(1);
-    }
-}
-
 /// Passes what comes before the number; false when a percent sign is missing.
-bool skipToNumber(stream& source, const ScanItem& item) {
-    skipSpace(source);
+template <class Text>
+bool skipToNumber(TcodnStream& source, const ScanItem& item) {
+    Text::skipSpace(source);
     for (std::size_t i = 0; i < item.percentSigns; ++i) {
-        if (!Field(source, 1).take('%')) return false;
-        skipSpace(source);
+        if (!Field<Text>(source, 1).take('%')) return false;
+        Text::skipSpace(source);
     }
     return true;
 }
 
+template <class Field>
 std::optional<double> readFloat(Field& field) {
     const double sign = field.takeSign() ? -1 : 1;
     if (field.take('n')) {
@@ -108,6 +159,7 @@ struct Integer {
     std::optional<std::uint64_t> magnitude;  ///< Nothing when it exceeds 64 bits.
 };
 
+template <class Field>
 std::optional<Integer> readInteger(Field& field, int base) {
     const bool negative = field.takeSign();
     const bool leadingZero = field.take('0');
@@ -124,25 +176,34 @@ std::optional<Integer> readInteger(Field& field, int base) {
     return Integer{negative, magnitude};
 }
 
-template <class Reader>
-auto scanItem(stream& source, const ScanItem& item, Reader read) {
-    std::invoke_result_t<Reader, Field&> number;
-    if (skipToNumber(source, item)) {
-        Field field(source, item.width);
+template <class Text, class Reader>
+auto scanItemIn(TcodnStream& source, const ScanItem& item, Reader read) {
+    std::invoke_result_t<Reader, Field<Text>&> number;
+    if (skipToNumber<Text>(source, item)) {
+        Field<Text> field(source, item.width);
         number = read(field);
     }
     if (!number) source.setError(orElse(source.error(), IoStatus::Unknown));
     return number;
 }
 
-std::optional<Integer> scanInteger(stream& source, const ScanItem& item, int base) {
-    return scanItem(source, item, [base](Field& field) { return readInteger(field, base); });
+/// Reads the number with `read`, from the bytes where it can.
+template <class Reader>
+auto scanItem(TcodnStream& source, const ScanItem& item, Reader read) {
+    if (source.numbersArePlain()) [[likely]] {
+        return scanItemIn<WindowText>(source, item, read);
+    }
+    return scanItemIn<DecodedText>(source, item, read);
+}
+
+std::optional<Integer> scanInteger(TcodnStream& source, const ScanItem& item, int base) {
+    return scanItem(source, item, [base](auto& field) { return readInteger(field, base); });
 }
 
 }  // namespace
 
 std::optional<double> fileStream::scanFloat(const ScanItem& item) {
-    return scanItem(*this, item, readFloat);
+    return scanItem(*this, item, [](auto& field) { return readFloat(field); });
 }
 
 std::optional<std::int64_t> fileStream::scanSigned(const ScanItem& item, int base) {

@@ -200,6 +200,7 @@ std::optional<std::int64_t> fileStream::getPosition() {
 bool fileStream::setPosition(std::int64_t position) {
     if (!flush() || !seek(position, SEEK_SET)) return false;
     dropInput();
+    if (position == 0) restartDecoding();
     setEndSeen(false);
     readAhead_ = firstReadAhead;
     return true;

@@ -23,6 +23,10 @@ constexpr char16_t byteOrderMark = 0xFEFF;
 constexpr std::string_view bigEndianMark = "\xFE\xFF";
 constexpr std::string_view littleEndianMark = "\xFF\xFE";
 
+/// What numbers are written with, in any case, and the white space that may come before them.
+constexpr std::string_view numberCharacters =
+    "\t\n\v\f\r %+-.0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
 /// The units or bytes that go through the converter in one call.
 constexpr std::size_t conversionStep = 4096;
 
@@ -95,6 +99,7 @@ void TcodnStream::findPlainBytes() {
         default: break;  // In the others, what a byte means depends on what came before.
     }
     asciiIsPlain_ = std::all_of(plain_.begin(), plain_.begin() + asciiCount, std::identity());
+    numbersArePlain_ = std::ranges::all_of(numberCharacters, [this](char c) { return isPlain(c); });
 }
 
 std::size_t TcodnStream::plainPrefixLengthByTable(std::string_view bytes,
@@ -283,13 +288,19 @@ void TcodnStream::settleByteOrder() {
     const std::string_view start = peek(2).substr(0, 2);
     if (start.size() < 2) return;
     if (start == bigEndianMark || start == littleEndianMark) {
-        // The converter reads this mark itself, and is told again after a reset.
+        // The mark is no part of the first character, so that giving that back leaves it behind.
         byteOrder_.emplace();
         std::ranges::copy(start, byteOrder_->begin());
-        return;
+        consume(start.size());
+    } else {
+        byteOrder_ = std::bit_cast<std::array<char, 2>>(byteOrderMark);
     }
-    byteOrder_ = std::bit_cast<std::array<char, 2>>(byteOrderMark);
     tellByteOrder();
+}
+
+void TcodnStream::restartDecoding() {
+    ucnv_resetToUnicode(converter_.get());
+    byteOrder_.reset();
 }
 
 /// The converter takes a mark as the byte order, and produces nothing for it.

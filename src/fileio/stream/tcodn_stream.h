@@ -88,7 +88,14 @@ public:
     /// Skips white space, then appends the characters up to the next, and returns their number.
     std::size_t readWord(OutputBuffer& out, std::size_t maxChars = noLimit);
 
+    /// Whether every character that a number, or the white space before it, may hold is a plain
+    /// byte: then numbers can be read from the bytes themselves.
+    bool numbersArePlain() const { return numbersArePlain_; }
+
 protected:
+    /// Decodes as at the start of the data, where a shift state or byte-order mark is met again.
+    void restartDecoding();
+
     /// Whether the byte, between characters, is the ASCII character of its value in both
     /// directions. Such bytes, which are most of most files, bypass the converter.
     bool isPlain(char byte) const { return plain_[static_cast<unsigned char>(byte)]; }
@@ -120,6 +127,7 @@ private:
     std::array<bool, 256> plain_{};
     /// Every ASCII byte is plain, so that they can be found a block at a time.
     bool asciiIsPlain_ = false;
+    bool numbersArePlain_ = false;
     /// The last write ended with the first half of a surrogate pair, which the converter holds.
     bool encoderWaits_ = false;
     /// The byte-order mark that UTF-16 is read by, once the first bytes have been seen.

@@ -24,6 +24,16 @@ void appendAs(OutputBuffer& part, const ScannedNumber& number) {
     part.append(convertNumber<T>(number));
 }
 
+/// Gives `count` elements from `start` on what a part that is short of rows lacks. Unset cells
+/// need nothing.
+void fillShortPart(kaArray* joined, std::size_t start, std::size_t count, double emptyValue) {
+    if (!kaIsPlain(joined)) return;
+    visitElementType(kaGetClassID(joined), [&]<class T>(T) {
+        std::ranges::fill(kaWritableElements<T>(joined).subspan(start, count),
+                          convertElement<T>(kaIsChar(joined) ? ' ' : emptyValue));
+    });
+}
+
 /// Sets the columns side by side. What a shorter one lacks is the empty value, blanks, or unset.
 ArrayPtr joinColumns(std::span<TextscanColumn> group, double emptyValue) {
     if (group.size() == 1) return group[0].take();
@@ -38,17 +48,20 @@ ArrayPtr joinColumns(std::span<TextscanColumn> group, double emptyValue) {
 
     ArrayPtr joined(kaCreateArrayLike(parts[0], {rows, width}));
     if (rows == 0) return joined;
-    if (kaIsPlain(joined)) {
-        visitElementType(kaGetClassID(joined), [&]<class T>(T) {
-            std::ranges::fill(kaWritableElements<T>(joined.get()),
-                              convertElement<T>(kaIsChar(joined) ? ' ' : emptyValue));
-        });
-    }
     std::size_t target = 0;
     for (ArrayPtr& part : parts) {
-        for (std::size_t i = 0; i < kaGetN(part); ++i, target += rows) {
-            kaCopyElements(joined.get(), target, part, i * kaGetM(part), kaGetM(part));
+        const std::size_t partRows = kaGetM(part);
+        const std::size_t columns = kaGetN(part);
+        if (partRows == rows) {
+            // Column after column, a full part is one run of the joined array.
+            kaCopyElements(joined.get(), target, part, 0, rows * columns);
+        } else {
+            fillShortPart(joined.get(), target, rows * columns, emptyValue);
+            for (std::size_t i = 0; i < columns && partRows != 0; ++i) {
+                kaCopyElements(joined.get(), target + i * rows, part, i * partRows, partRows);
+            }
         }
+        target += rows * columns;
         part.reset();
     }
     return joined;
