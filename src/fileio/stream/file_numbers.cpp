@@ -102,9 +102,9 @@ public:
     bool takeSign() { return !take('+') && take('-'); }
 
     std::size_t takeDigits(int base) {
-        std::size_t digits = 0;
-        for (; isDigit(next(), base); ++digits) text_.take();
-        return digits;
+        const std::size_t start = text_.length();
+        while (isDigit(next(), base)) text_.take();
+        return text_.length() - start;
     }
 
 private:
@@ -187,13 +187,19 @@ auto scanItemIn(TcodnStream& source, const ScanItem& item, Reader read) {
     return number;
 }
 
+/// Out of the way of the usual reading from the bytes, also in the code.
+template <class Reader>
+[[gnu::cold]] auto scanDecodedItem(TcodnStream& source, const ScanItem& item, Reader read) {
+    return scanItemIn<DecodedText>(source, item, read);
+}
+
 /// Reads the number with `read`, from the bytes where it can.
 template <class Reader>
 auto scanItem(TcodnStream& source, const ScanItem& item, Reader read) {
-    if (source.numbersArePlain()) [[likely]] {
-        return scanItemIn<WindowText>(source, item, read);
+    if (!source.numbersArePlain()) [[unlikely]] {
+        return scanDecodedItem(source, item, read);
     }
-    return scanItemIn<DecodedText>(source, item, read);
+    return scanItemIn<WindowText>(source, item, read);
 }
 
 std::optional<Integer> scanInteger(TcodnStream& source, const ScanItem& item, int base) {
