@@ -105,6 +105,9 @@ TEST_F(Encodings, ThatAreNotAsciiReadNumbersAsUtf8Does) {
         {"UTF-16", "\xFF\xFE", "UTF-16LE"},
         {"UTF-16", "\xFE\xFF", "UTF-16BE"},
         {"UTF-16BE", "", "UTF-16BE"},
+        {"UTF-32", std::string("\xFF\xFE\0\0", 4), "UTF-32LE"},
+        {"UTF-32", std::string("\0\0\xFE\xFF", 4), "UTF-32BE"},
+        {"UTF-32", "", "UTF-32BE"},
         {"ibm-037", "", "ibm-037"},
     };
     const std::string texts[] = {"12 34 5.5\n",
@@ -143,27 +146,42 @@ TEST_F(Encodings, ThatAreNotAsciiReadNumbersAsUtf8Does) {
 // A byte-order mark is read as no character, also when the first character is given back, and
 // again after a return to the start.
 TEST_F(Encodings, TakeAByteOrderMarkForNoCharacter) {
-    const auto utf16 = [](std::string_view text, bool bigEndian) {
-        std::string numbers = bigEndian ? "[254 255" : "[255 254";
-        for (const char c : text) {
-            numbers += bigEndian ? " 0 " + std::to_string(c) : " " + std::to_string(c) + " 0";
-        }
+    struct Form {
+        std::string encoding;
+        int width;
+        bool bigEndian;
+    };
+    // The bytes of the text in the form, after its mark, as a K row.
+    const auto encoded = [](std::string_view text, const Form& form) {
+        const auto units = [&](unsigned value) {
+            std::string row;
+            for (int k = 0; k < form.width; ++k) {
+                const int shift = 8 * (form.bigEndian ? form.width - 1 - k : k);
+                row += ' ' + std::to_string((value >> shift) & 0xFF);
+            }
+            return row;
+        };
+        std::string numbers = "[" + units(0xFEFF);
+        for (const char c : text) numbers += units(static_cast<unsigned char>(c));
         return numbers + "]";
     };
-    for (const bool bigEndian : {false, true}) {
-        SCOPED_TRACE(bigEndian);
-        const std::string words =
-            "f = holding(" + utf16("ab 12\n", bigEndian) + ", 'r', 'n', 'UTF-16');";
+    for (const Form& form : {Form{"UTF-16", 2, false}, Form{"UTF-16", 2, true},
+                             Form{"UTF-32", 4, false}, Form{"UTF-32", 4, true}}) {
+        SCOPED_TRACE(form.encoding + (form.bigEndian ? " big-endian" : " little-endian"));
+        const auto open = [&](std::string_view text) {
+            return "f = holding(" + encoded(text, form) + ", 'r', 'n', '" + form.encoding + "');";
+        };
         expectCases({
-            {words + "double(fscanf(f, '%s'))",
+            {open("ab 12\n") + "double(fscanf(f, '%s'))",
              warns("KORVEX:iofun:UnsupportedEncoding", "[97 98 49 50]")},
             {"fseek(f, 0, -1); double(fgets(f))", "[97 98 32 49 50 10]"},
             {"fseek(f, 0, -1); fread(f, [1 Inf], '*char')", "['ab 12' 10]"},
             {"fseek(f, 0, -1); fscanf(f, '%c')", "['ab 12' 10]"},
-            {"fseek(f, 0, -1); {fscanf(f, '%[a-z]'), ftell(f)}", "{'ab', 6}"},
-            {"fseek(f, 0, -1); [a, n] = fscanf(f, 'ab%d'); {a, n, ftell(f)}", "{12, 1, 12}"},
-            {"f = holding(" + utf16("7 8", bigEndian) + ", 'r', 'n', 'UTF-16'); fscanf(f, '%d')",
-             warns("KORVEX:iofun:UnsupportedEncoding", "[7; 8]")},
+            {"fseek(f, 0, -1); {fscanf(f, '%[a-z]'), ftell(f)}",
+             "{'ab', " + std::to_string(3 * form.width) + "}"},
+            {"fseek(f, 0, -1); [a, n] = fscanf(f, 'ab%d'); {a, n, ftell(f)}",
+             "{12, 1, " + std::to_string(6 * form.width) + "}"},
+            {open("7 8") + "fscanf(f, '%d')", warns("KORVEX:iofun:UnsupportedEncoding", "[7; 8]")},
         });
     }
 }

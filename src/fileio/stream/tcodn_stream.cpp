@@ -19,9 +19,10 @@ constexpr int asciiCount = 128;
 constexpr char16_t substitute = 0x1A;
 constexpr char16_t replacementCharacter = 0xFFFD;
 
-constexpr char16_t byteOrderMark = 0xFEFF;
-constexpr std::string_view bigEndianMark = "\xFE\xFF";
-constexpr std::string_view littleEndianMark = "\xFF\xFE";
+/// The byte-order marks of UTF-16 and of UTF-32, big-endian first.
+constexpr std::array<std::string_view, 2> utf16Marks{"\xFE\xFF", "\xFF\xFE"};
+constexpr std::array<std::string_view, 2> utf32Marks{std::string_view("\0\0\xFE\xFF", 4),
+                                                     std::string_view("\xFF\xFE\0\0", 4)};
 
 /// What numbers are written with, in any case, and the white space that may come before them.
 constexpr std::string_view numberCharacters =
@@ -243,7 +244,7 @@ DecodedChar TcodnStream::decodeUtf8() {
 /// Fills the destination unless the data ends. The converter is never fed more bytes than there
 /// are characters missing, so it cannot run ahead.
 TcodnStream::Converted TcodnStream::convertToUnicode(std::span<char16_t> destination) {
-    if (type_ == UCNV_UTF16 && !byteOrder_) settleByteOrder();
+    if ((type_ == UCNV_UTF16 || type_ == UCNV_UTF32) && !byteOrder_) settleByteOrder();
     Converted done{};
     for (bool atEnd = false; !atEnd && done.chars < destination.size();) {
         const std::size_t step = std::min(destination.size() - done.chars, conversionStep);
@@ -284,16 +285,20 @@ std::size_t TcodnStream::giveBackPendingBytes() {
 
 /// UTF-16 is written in the machine's byte order and without a mark, and is read back in that
 /// order unless the data begins with a mark. Left to itself, the converter would take big-endian.
+/// UTF-32 is written with a mark, and read big-endian without one.
 void TcodnStream::settleByteOrder() {
-    const std::string_view start = peek(2).substr(0, 2);
-    if (start.size() < 2) return;
-    if (start == bigEndianMark || start == littleEndianMark) {
+    const auto& marks = type_ == UCNV_UTF16 ? utf16Marks : utf32Marks;
+    const std::size_t width = marks.front().size();
+    const std::string_view start = peek(width).substr(0, width);
+    if (start.size() < width) return;
+    if (const auto mark = std::ranges::find(marks, start); mark != marks.end()) {
         // The mark is no part of the first character, so that giving that back leaves it behind.
-        byteOrder_.emplace();
-        std::ranges::copy(start, byteOrder_->begin());
-        consume(start.size());
+        byteOrder_ = *mark;
+        consume(width);
     } else {
-        byteOrder_ = std::bit_cast<std::array<char, 2>>(byteOrderMark);
+        byteOrder_ = type_ == UCNV_UTF32                       ? std::string_view()
+                     : std::endian::native == std::endian::big ? marks.front()
+                                                               : marks.back();
     }
     tellByteOrder();
 }
@@ -305,6 +310,7 @@ void TcodnStream::restartDecoding() {
 
 /// The converter takes a mark as the byte order, and produces nothing for it.
 void TcodnStream::tellByteOrder() {
+    if (byteOrder_->empty()) return;
     const char* source = byteOrder_->data();
     char16_t unit;
     char16_t* target = &unit;

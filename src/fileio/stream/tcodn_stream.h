@@ -130,8 +130,9 @@ private:
     bool numbersArePlain_ = false;
     /// The last write ended with the first half of a surrogate pair, which the converter holds.
     bool encoderWaits_ = false;
-    /// The byte-order mark that UTF-16 is read by, once the first bytes have been seen.
-    std::optional<std::array<char, 2>> byteOrder_;
+    /// The byte-order mark that UTF-16 or UTF-32 is read by, once the first bytes have been seen;
+    /// empty where the converter's own order holds.
+    std::optional<std::string_view> byteOrder_;
 };
 
 }  // namespace Vantrel::FileIO
