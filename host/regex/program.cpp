@@ -192,8 +192,12 @@ void Program::noteSearch(std::size_t length) noexcept {
     searched_ += length;
     if (std::cmp_less(searched_, RE_Tree::inlineThreshold)) return;
     awaitsJit_ = false;
-    // Where the system refuses executable memory, the interpreter goes on serving.
-    isJitCompiled_ = pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0;
+    // Where the system refuses executable memory, the interpreter goes on serving. A pattern that
+    // starts with (*NO_JIT) compiles to no machine code, which the direct entry would refuse.
+    std::size_t machineCode = 0;
+    isJitCompiled_ = pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0 &&
+                     pcre2_pattern_info(code_.get(), PCRE2_INFO_JITSIZE, &machineCode) == 0 &&
+                     machineCode > 0;
 }
 
 // ---- Matcher ------------------------------------------------------------------------------------

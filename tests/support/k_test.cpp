@@ -111,6 +111,45 @@ struct KTest::State {
         return failure() << "raised no error";
     }
 
+    /// What running the code led to, as text for a message, and its value if any.
+    struct Outcome {
+        ArrayPtr value;
+        std::string error;
+        std::string printed;
+    };
+
+    Outcome outcomeOf(const std::string& code) {
+        console.clear();
+        Outcome outcome;
+        try {
+            outcome.value = session.evaluate(code);
+        } catch (const IException& error) {
+            outcome.error = error.identifier() + ": " + error.message();
+        }
+        outcome.printed = console.output;
+        return outcome;
+    }
+
+    testing::AssertionResult agree(const std::string& fast, const std::string& general) {
+        const Outcome first = outcomeOf(fast);
+        const Outcome second = outcomeOf(general);
+        if (first.error != second.error) {
+            const auto told = [](const std::string& error) {
+                return error.empty() ? "no error" : testing::PrintToString(error);
+            };
+            return failure() << "\n the fast way raised    " << told(first.error)
+                             << "\n the general way raised " << told(second.error);
+        }
+        if (first.printed != second.printed) {
+            return failure() << "\n the fast way printed    "
+                             << testing::PrintToString(first.printed)
+                             << "\n the general way printed "
+                             << testing::PrintToString(second.printed);
+        }
+        if (!first.error.empty()) return testing::AssertionSuccess();
+        return sameValue(first.value, second.value);
+    }
+
     testing::AssertionResult check(const std::string& code, const Expectation& expected) {
         console.clear();
         if (expected.kind == Kind::Warning) utSetLastWarningMsg("", "");
@@ -148,6 +187,23 @@ void KTest::expectCases(const std::vector<Case>& cases) {
         if (const auto result = state_->check(each.code, each.expected); !result) {
             ADD_FAILURE_AT(each.place.file_name(), static_cast<int>(each.place.line()))
                 << each.code << ": " << result.message();
+        }
+    }
+}
+
+void KTest::expectBothWays(const TwoWays& ways, const std::vector<Code>& codes) {
+    const auto with = [](std::string code, std::string_view way) {
+        for (std::size_t at = 0; (at = code.find("$$", at)) != std::string::npos;
+             at += way.size()) {
+            code.replace(at, 2, way);
+        }
+        return code;
+    };
+    for (const Code& code : codes) {
+        const std::string fast = with(code.text, ways.fast);
+        if (const auto result = state_->agree(fast, with(code.text, ways.general)); !result) {
+            ADD_FAILURE_AT(code.place.file_name(), static_cast<int>(code.place.line()))
+                << fast << ": " << result.message();
         }
     }
 }

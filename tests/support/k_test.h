@@ -49,6 +49,24 @@ struct Case {
     std::source_location place;
 };
 
+/// K code with `$$` where one of two ways to the same outcome goes.
+struct Code {
+    Code(std::string text, std::source_location place = std::source_location::current())
+        : text(std::move(text)), place(place) {}
+    Code(const char* text, std::source_location place = std::source_location::current())
+        : text(text), place(place) {}
+
+    std::string text;
+    std::source_location place;
+};
+
+/// What takes a short way through the system, and what gives the same outcome by the general one:
+/// a handle to a builtin and an anonymous function that calls it, a short text and a long one.
+struct TwoWays {
+    std::string fast;
+    std::string general;
+};
+
 /// Compares class, shape, complexity, sparsity, field order and values; NaN equals NaN, an unset
 /// element equals [], handles are compared by their text and objects by identity.
 testing::AssertionResult sameValue(const kaArray* actual, const kaArray* expected);
@@ -62,6 +80,11 @@ protected:
 
     /// A case that expects a value also fails when it warns.
     void expectCases(const std::vector<Case>& cases);
+
+    /// Runs each code twice, with `$$` replaced by the fast way and then by the general one, from
+    /// the same variables. Both must give the same value, or raise the same error, and print the
+    /// same text.
+    void expectBothWays(const TwoWays& ways, const std::vector<Code>& codes);
 
     /// These let an error escape, which fails the test.
     void run(std::string_view code);
