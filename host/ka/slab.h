@@ -1,8 +1,9 @@
 // Many headers of arrays in one block of the heap.
 #pragma once
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 #include "ka/array.h"
@@ -12,12 +13,8 @@ namespace korvex::ka {
 /// Hands out each of its places once, and is freed when its creator and all its headers are gone.
 class alignas(kaArray) Slab {
 public:
-    /// How many arrays it takes. Never under AddressSanitizer, which could not see into a slab.
-#ifdef KORVEX_SANITIZE
-    static constexpr std::size_t worthwhileFrom = std::numeric_limits<std::size_t>::max();
-#else
+    /// How many arrays it takes.
     static constexpr std::size_t worthwhileFrom = 256;
-#endif
 
     /// Has room for about as many headers as were `created` before it. Beyond a few hundred
     /// kilobytes it is made much larger: such a block comes in huge pages, which take far fewer
@@ -29,9 +26,7 @@ public:
         return {new (block) Slab(places), [](Slab* slab) { slab->release(); }};
     }
 
-    bool isFull() const noexcept {
-        return used_ == places_;
-    }
+    bool isFull() const noexcept { return used_ == places_; }
 
     kaArray* createHeader(ClassId id) noexcept {
         kaArray* array = ::new (reinterpret_cast<kaArray*>(this + 1) + used_) kaArray(id);
@@ -40,9 +35,11 @@ public:
         return array;
     }
 
+    /// A place is never used again, so a sanitizer sees any later use of it.
     static void destroy(kaArray* array) noexcept {
         Slab* slab = reinterpret_cast<Slab*>(array - (array->placeInSlab - 1)) - 1;
         std::destroy_at(array);
+        ASAN_POISON_MEMORY_REGION(array, sizeof(kaArray));
         slab->release();
     }
 
@@ -50,7 +47,9 @@ private:
     explicit Slab(std::uint32_t places) : places_(places) {}
 
     void release() noexcept {
-        if (--references_ == 0) utFree(this);
+        if (--references_ != 0) return;
+        ASAN_UNPOISON_MEMORY_REGION(this, sizeof(Slab) + places_ * sizeof(kaArray));
+        utFree(this);
     }
 
     std::uint32_t references_ = 1;

@@ -1,4 +1,5 @@
 #include <malloc.h>
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -119,27 +120,43 @@ constexpr std::size_t bytesOfStep(std::size_t step) {
 }
 
 /// Freed small blocks by size, for reuse. The C library keeps such lists too, but each of its
-/// calls costs several times what these do. A sanitizer must see every block come and go.
+/// calls costs several times what these do. A block on a shelf is poisoned for a sanitizer, so
+/// that a use after release is seen as one.
 class SmallBlocks {
 public:
-#ifdef KORVEX_SANITIZE
-    static constexpr std::size_t keptPerStep = 0;
-#else
     static constexpr std::size_t keptPerStep = 32;
+
+#ifdef KORVEX_SANITIZE
+    // A leak checker follows no pointer through poisoned memory, so what the shelves keep at the
+    // end of a thread goes back to the C library, and what is freed after that goes there at once.
+    SmallBlocks() = default;
+    SmallBlocks(const SmallBlocks&) = delete;
+    ~SmallBlocks() {
+        for (std::size_t step = 0; step < steps; ++step) {
+            while (void* block = take(step)) std::free(block);
+        }
+        closed = true;
+    }
+    static inline thread_local bool closed = false;
 #endif
 
     void* take(std::size_t step) noexcept {
         FreeBlock* block = heads_[step];
         if (!block) return nullptr;
+        ASAN_UNPOISON_MEMORY_REGION(block, bytesOfStep(step));
         heads_[step] = block->next;
         --counts_[step];
         return block;
     }
 
     bool keep(void* memory, std::size_t step) noexcept {
+#ifdef KORVEX_SANITIZE
+        if (closed) return false;
+#endif
         if (counts_[step] == keptPerStep) return false;
         heads_[step] = ::new (memory) FreeBlock{heads_[step]};
         ++counts_[step];
+        ASAN_POISON_MEMORY_REGION(memory, bytesOfStep(step));
         return true;
     }
 

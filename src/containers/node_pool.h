@@ -11,8 +11,8 @@ namespace Vantrel::KClassLibrary::KContainers {
 /// Carves nodes from blocks that grow with the tree, and keeps freed nodes for the next of their
 /// size. A large tree so lies in a few blocks of huge pages, where a search through it costs far
 /// fewer misses of the address cache than in nodes spread over the heap. The blocks go back to the
-/// heap when the tree is emptied or destroyed. Under a sanitizer each node is a block of the heap,
-/// so that it sees every use after release.
+/// heap when the tree is emptied or destroyed. What is not in use is poisoned for a sanitizer, so
+/// that it sees a use after release, or past the end of a node, as one.
 class NodePool {
 public:
     NodePool() = default;
@@ -32,6 +32,7 @@ private:
     };
     struct Block {
         Block* previous;
+        std::size_t bytes;
     };
     /// The freed nodes of one size. A tree makes nodes of two full sizes, and its root, while that
     /// is the only leaf, of a few smaller ones.
