@@ -120,25 +120,11 @@ constexpr std::size_t bytesOfStep(std::size_t step) {
 }
 
 /// Freed small blocks by size, for reuse. The C library keeps such lists too, but each of its
-/// calls costs several times what these do. A block on a shelf is poisoned for a sanitizer, so
-/// that a use after release is seen as one.
+/// calls costs several times what these do. For a sanitizer, a block on a shelf is poisoned but for
+/// its link to the next, which a leak checker must be able to follow.
 class SmallBlocks {
 public:
     static constexpr std::size_t keptPerStep = 32;
-
-#ifdef KORVEX_SANITIZE
-    // A leak checker follows no pointer through poisoned memory, so what the shelves keep at the
-    // end of a thread goes back to the C library, and what is freed after that goes there at once.
-    SmallBlocks() = default;
-    SmallBlocks(const SmallBlocks&) = delete;
-    ~SmallBlocks() {
-        for (std::size_t step = 0; step < steps; ++step) {
-            while (void* block = take(step)) std::free(block);
-        }
-        closed = true;
-    }
-    static inline thread_local bool closed = false;
-#endif
 
     void* take(std::size_t step) noexcept {
         FreeBlock* block = heads_[step];
@@ -150,13 +136,10 @@ public:
     }
 
     bool keep(void* memory, std::size_t step) noexcept {
-#ifdef KORVEX_SANITIZE
-        if (closed) return false;
-#endif
         if (counts_[step] == keptPerStep) return false;
         heads_[step] = ::new (memory) FreeBlock{heads_[step]};
         ++counts_[step];
-        ASAN_POISON_MEMORY_REGION(memory, bytesOfStep(step));
+        ASAN_POISON_MEMORY_REGION(heads_[step] + 1, bytesOfStep(step) - sizeof(FreeBlock));
         return true;
     }
 

@@ -19,8 +19,8 @@ protected:
     }
 
     /// Runs each code on `m`, a Map of that many entries that have been added, read, removed and
-    /// added again, and on a fresh copy of it, from the same entries.
-    /// `key` and `value` make the key and value of entry k.
+    /// added again, and on a fresh copy of it, from the same entries. `key` and `value` make the
+    /// key and value of entry k.
     void expectLikeAFreshCopy(const std::string& key, const std::string& value, int count,
                               const std::vector<Code>& codes) {
         SCOPED_TRACE(key + " to " + value);
@@ -31,6 +31,15 @@ protected:
         run("for k = 1:3:" + n + ", m(key(k)); remove(m, key(k)); end");
         run("for k = 1:6:" + n + ", m(key(k)) = value(k + 1); end");
         run("ks = keys(m); readall(m, ks); f = vertcat(m);");
+        // The values of all entries, as a walk through the tree finds them, against reads in
+        // orders that go forwards, backwards and skip.
+        run("vs = values(m); n = numel(ks);");
+        expectCases({
+            {"readall(m, ks)", "vs"},
+            {"readall(m, ks([1:2:n 2:2:n]))", "vs([1:2:n 2:2:n])"},
+            {"readall(m, ks([n 1:n-1 1]))", "vs([n 1:n-1 1])"},
+            {"readall(m, ks([1 1 n:-1:1]))", "vs([1 1 n:-1:1])"},
+        });
         expectBothWays({"m", "f"}, codes);
     }
 };
