@@ -1,6 +1,8 @@
 // Patterns and replacements. An input is a byte of options, then the pattern, the replacement and
-// the text, separated by NULs. No K code is run.
+// the text, separated by NULs. They go to the engine, on the first 64 units of the text, and to the
+// regexp builtins, on all of it. No K code is run.
 #include <string>
+#include <vector>
 
 #include "korvex/regex.h"
 #include "korvex/unicode.h"
@@ -56,15 +58,58 @@ void checkMatches(const RE_Tree& pattern, std::u16string_view text) {
     }
 }
 
+/// A loop over the matches must find what a search from each end does.
+void checkEachMatch(const RE_Tree& pattern, std::u16string_view text) {
+    std::vector<RE_Token> each;
+    RE_Results skipped(RE_Tokens::Skipped);
+    pattern.matchEach(text, skipped, [&](const RE_Token& whole) {
+        each.push_back(whole);
+        return each.size() < 10'000;
+    });
+    RE_Results results;
+    std::size_t start = 0;
+    for (const RE_Token& whole : each) {
+        require(pattern.match(text, start, results));
+        require(results.whole().offset == whole.offset && results.whole().length == whole.length);
+        start = whole.end();
+    }
+    require(each.size() == 10'000 || start >= text.size() || !pattern.match(text, start, results));
+}
+
+/// The builtins would evaluate the dynamic forms as K code, so their braces are taken away.
+std::string inert(std::string_view text) {
+    std::string plain(text);
+    for (std::size_t at = 0; (at = plain.find('{', at)) != std::string::npos; ++at) {
+        if (at > 0 && (plain[at - 1] == '?' || plain[at - 1] == '$')) plain[at] = '(';
+    }
+    return plain;
+}
+
+void callBuiltins(std::string_view source, std::string_view replacement, std::string_view text,
+                  bool once) {
+    const ArrayPtr pattern = textArray(inert(source));
+    const ArrayPtr subject = textArray(text);
+    const ArrayPtr options[] = {textArray("match"), textArray("tokens"), textArray("names"),
+                                textArray("split"), textArray(once ? "once" : "start")};
+    const ArrayPtr replacing = textArray(once ? "once" : "ignorecase");
+    Builtin("regexp").call(
+        5, {subject, pattern, options[0], options[1], options[2], options[3], options[4]});
+    Builtin("regexpi").call(2, {subject, pattern, options[4]});
+    Builtin("regexprep")({subject, pattern, textArray(inert(replacement)), replacing});
+}
+
 }  // namespace
 
 void fuzzOne(std::string_view input) {
     if (input.empty()) return;
     const auto option = [options = input[0]](int bit) { return (options >> bit & 1) != 0; };
     input.remove_prefix(1);
-    const std::u16string source = lcp_to_utf16(takeField(input));
-    const std::u16string replacement = lcp_to_utf16(takeField(input));
-    const std::u16string text = lcp_to_utf16(takeField(input).substr(0, 64));
+    const std::string_view sourceBytes = takeField(input);
+    const std::string_view replacementBytes = takeField(input);
+    const std::u16string source = lcp_to_utf16(sourceBytes);
+    const std::u16string replacement = lcp_to_utf16(replacementBytes);
+    const std::string_view fullText = takeField(input);
+    const std::u16string text = lcp_to_utf16(fullText.substr(0, 64));
     require(text.empty() || RE_Tree(RE_Translate::escape(text), {}, nullptr).match(text));
 
     const RE_Flags flags{option(0), option(1), option(2), option(3), !option(4)};
@@ -75,6 +120,10 @@ void fuzzOne(std::string_view input) {
     checkMatches(pattern, text);
     require(std::u16string_view(RE_Replace(u"$0").replace(text, pattern)) == text);
     RE_Replace(replacement, flags, &context).replace(text, pattern, option(6), option(7));
+
+    const RE_Tree plain(source, flags, nullptr);
+    checkEachMatch(plain, lcp_to_utf16(fullText));
+    callBuiltins(sourceBytes, replacementBytes, fullText, option(7));
 }
 
 }  // namespace korvex::fuzz

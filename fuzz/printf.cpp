@@ -1,7 +1,11 @@
-// The input is a format, a text, and eight bytes that are taken as a double.
+// The input is a format, a text, and eight bytes that are taken as a double. The format goes to
+// sprintf, to sprintfc and to fprintf into a file, whose output is bytes rather than UTF-16.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "target.h"
 
@@ -25,20 +29,49 @@ void compareDigits(double value, std::size_t precision) {
     }
 }
 
+/// Widths and precisions are kept to three digits, so that time goes into the variety of formats
+/// rather than into writing millions of blanks.
+std::string withShortFields(std::string_view format) {
+    std::string shortened;
+    std::size_t digits = 0;
+    for (const char c : format) {
+        digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+        if (digits <= 3) shortened += c;
+    }
+    return shortened;
+}
+
+void printToFile(const ArrayPtr& format, std::vector<const kaArray*> values) {
+    const ArrayPtr file = Builtin("fopen")({textArray("out.txt"), textArray("w")});
+    if (kaGetScalar(file) < 0) return;
+    values.insert(values.begin(), {file, format});
+    try {
+        Builtin("fprintf").call(1, values);
+    } catch (...) {
+        Builtin("fclose")({file});
+        throw;
+    }
+    Builtin("fclose")({file});
+}
+
 }  // namespace
 
 void fuzzOne(std::string_view input) {
-    const ArrayPtr format = textArray(takeField(input));
+    const std::string shortFormat = withShortFields(takeField(input));
+    const ArrayPtr format = textArray(shortFormat);
     const ArrayPtr text = textArray(takeField(input));
     double chosen = 0;
     if (input.size() >= sizeof chosen) std::memcpy(&chosen, input.data(), sizeof chosen);
     compareDigits(chosen, kaGetNumberOfElements(text));
+    // A star takes its width from the values.
+    if (shortFormat.find('*') != std::string::npos) chosen = std::clamp(chosen, -999.0, 999.0);
 
     const ArrayPtr matrix = awkwardMatrix(chosen);
     const ArrayPtr iSuffix(kaCreateLogicalScalar(input.size() % 2 != 0));
     Builtin("sprintf").call(2, {format, numberArray(chosen), text, kaEmptyDouble(), matrix});
     Builtin("sprintfc").call(3, {format, matrix, iSuffix});
     Builtin("sprintfc").call(3, {format, text});
+    printToFile(format, {numberArray(chosen), text, matrix});
 }
 
 }  // namespace korvex::fuzz

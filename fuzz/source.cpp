@@ -1,6 +1,9 @@
-// K source: tokenized, parsed, analysed and searched for help, but never run.
+// K source: tokenized, parsed, analysed and searched for help, but never run. The help goes through
+// the host's own help too, which falls back on the entries of the builtins; its first line is a
+// topic as well.
 #include "korvex/analysis.h"
 
+#include "dispatcher/builtins.h"
 #include "syntax/tokenizer.h"
 #include "target.h"
 
@@ -57,6 +60,13 @@ void fuzzOne(std::string_view input) {
     writeBytes("f.k", input);
     help({textArray("f")});
     help({textArray("f>g")});
+
+    static const Builtin hostHelp(
+        dispatcher::findBuiltin("help")->select(ClassId::Unknown, 0)->handler);
+    const std::string_view topic = input.substr(0, std::min<std::size_t>(input.find('\n'), 64));
+    hostHelp({textArray(topic)});
+    hostHelp.call(0, {textArray("f")});
+    hostHelp.call(0, {textArray("-hotlink"), textArray(topic), textArray("+")});
 }
 
 }  // namespace korvex::fuzz
