@@ -119,16 +119,32 @@ void utSetLastPrintedWarningId(std::string_view identifier) {
 namespace korvex::ut {
 
 void wrapLines(std::string& text, std::size_t columns) {
+    // Columns are characters: the bytes that continue one in UTF-8 take none.
     std::size_t lineStart = 0;
     std::size_t lastBlank = 0;
+    std::size_t column = 0;       // Of the character at hand, in its line.
+    std::size_t blankColumn = 0;  // Of the last blank.
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ') lastBlank = i;
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (text[i] == ' ') {
+            lastBlank = i;
+            blankColumn = column;
+        }
         if (text[i] == '\n') {
             lineStart = i + 1;
-        } else if (i - lineStart >= columns && lastBlank > lineStart) {
+            column = 0;
+            continue;
+        }
+        if (column >= columns && lastBlank > lineStart) {
             text[lastBlank] = '\n';
             lineStart = lastBlank + 1;
+            if (lastBlank == i) {
+                column = 0;
+                continue;
+            }
+            column -= blankColumn + 1;
         }
+        ++column;
     }
 }
 

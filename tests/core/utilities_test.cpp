@@ -5,6 +5,8 @@
 
 #include "korvex/ut.h"
 
+#include "ut/hooks.h"
+
 namespace {
 
 TEST(Utilities, ParsesNumbers) {
@@ -31,6 +33,25 @@ TEST(Utilities, MatchesWildcards) {
     EXPECT_TRUE(utPatternMatch("*", ""));
     EXPECT_FALSE(utPatternMatch("ab*ba", "aba"));
     EXPECT_FALSE(utPatternMatch("a?[c]", "abc"));
+}
+
+// Lines break at the last blank before the width, which counts characters, not bytes.
+TEST(Utilities, WrapsLinesByCharacters) {
+    const struct {
+        std::string text;
+        std::size_t columns;
+        std::string wrapped;
+    } cases[] = {
+        {"ab cd ef", 5, "ab cd\nef"},         {"ab cd ef", 4, "ab\ncd\nef"},
+        {"abcdefg hi", 3, "abcdefg\nhi"},     {" abcdef", 3, " abcdef"},
+        {"ab\ncd ef gh", 5, "ab\ncd ef\ngh"}, {"äö üä x", 5, "äö üä\nx"},
+        {"Łódź Bergen", 11, "Łódź Bergen"},
+    };
+    for (const auto& [text, columns, wrapped] : cases) {
+        std::string lines = text;
+        korvex::ut::wrapLines(lines, columns);
+        EXPECT_EQ(lines, wrapped) << text << " in " << columns;
+    }
 }
 
 TEST(Utilities, KnowsMessageIdentifiers) {
