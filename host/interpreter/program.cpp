@@ -74,8 +74,11 @@ void Program::annotate(const Node& node, Scope& scope) {
             Scope& inner = openScope(node, scope.context);
             annotateParameters(node[0], inner, true);
             annotate(node[1], inner);
-            for (const Scope::Slot& slot : inner.slots) {
-                if (!slot.isParameter) slotFor(scope, slot.name);
+            // A name that the handle takes from an input which was not passed has no value in it
+            // either.
+            for (Scope::Slot& slot : inner.slots) {
+                if (slot.isParameter) continue;
+                slot.isInput = scope.slots[slotFor(scope, slot.name)].isInput;
             }
             break;
         }

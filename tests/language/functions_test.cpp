@@ -45,6 +45,7 @@ TEST_F(Functions, AnInputThatWasNotPassedCannotBeRead) {
     writeFile("rest.k", "function r = rest(varargin)\nr = varargin;");
     writeFile("outer.k",
               "function r = outer(a)\nr = inner();\nfunction r = inner\nr = a;\nend\nend");
+    writeFile("later.k", "function r = later(a)\nr = @() a + 1;");
     expectCases({
         {"add(1)", raises("KORVEX:minrhs", "Not enough input arguments.")},
         {"defaults(1)", "{1, 10, 1}"},
@@ -62,6 +63,9 @@ TEST_F(Functions, AnInputThatWasNotPassedCannotBeRead) {
         {"uses('b')", raises("KORVEX:undefinedName", "'b'")},
         {"outer(2)", "2"},
         {"outer()", raises("KORVEX:minrhs")},
+        // An anonymous function made inside, called when the function has returned.
+        {"g = later(1); g()", "2"},
+        {"g = later(); g()", raises("KORVEX:minrhs")},
     });
 }
 
