@@ -274,6 +274,7 @@ TEST_F(BuiltinHelp, ShowsTheWholeEntryAndItsFamilysText) {
          prints("  isKey(m, key), remove(m, key): for one key or a cell of keys.\n")},
         {"isequal(help('containers.Map/isKey'), help('isKey'))", "true"},
         {"t = help('inputParser.parse'); t(1:10)", "'  p.parse('"},
+        {"help createCopy", prints("  p.createCopy(): an independent parser.\n")},
         {"help containers.Map.parse", prints("containers.Map.parse not found.\n")},
         {"help nothing.isKey", prints("nothing.isKey not found.\n")},
         {"help isempty", prints("isempty is a built-in function.\n")},
@@ -307,12 +308,19 @@ TEST_F(BuiltinHelp, LookforSearchesTheDescriptionsOfTheBuiltins) {
          prints(listed("containers.Map", "A dictionary of values by text or number key"))},
         {"lookfor nothingatall", prints("nothingatall not found.\n")},
     });
-    const std::string files = outputOf("lookfor file");
-    for (const char* name :
-         {"fread", "fwrite", "fclose", "fgets", "ftell", "textscan", "fprintf"}) {
-        EXPECT_NE(files.find(">" + std::string(name) + "</a> "), files.npos) << name;
+    // The words that a user would search for find the builtins that do it.
+    const std::pair<const char*, std::vector<const char*>> searches[] = {
+        {"file", {"fread", "fwrite", "fclose", "fgets", "ftell", "textscan", "fprintf"}},
+        {"pattern", {"regexp", "regexpi", "regexprep", "regexptranslate"}},
+    };
+    for (const auto& [word, names] : searches) {
+        const std::string found = outputOf(std::string("lookfor ") + word);
+        for (const char* name : names) {
+            EXPECT_NE(found.find(">" + std::string(name) + "</a> "), found.npos)
+                << word << ": " << name;
+        }
     }
-    EXPECT_NE(files.find(fread), files.npos);
+    EXPECT_NE(outputOf("lookfor file").find(fread), std::string::npos);
 }
 
 /// Tells the host that the window has so many columns.
