@@ -47,13 +47,21 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static std::vector<char*> pointers;
     arguments.emplace_back((*argv)[0]);
     bool lengthGiven = false;
+    bool artifactPlaced = false;
     for (int i = 1; i < *argc; ++i) {
         const std::string_view argument = (*argv)[i];
         lengthGiven = lengthGiven || argument.starts_with("-max_len=");
+        artifactPlaced = artifactPlaced || argument.starts_with("-artifact_prefix=") ||
+                         argument.starts_with("-exact_artifact_path=");
         arguments.push_back(resolved(argument));
     }
     if (!lengthGiven && KORVEX_FUZZ_MAX_LEN > 0)
         arguments.push_back("-max_len=" + std::to_string(KORVEX_FUZZ_MAX_LEN));
+    // An input that breaks the target is written where the fuzzer was started, not into the
+    // temporary folder in which the inputs run.
+    if (!artifactPlaced) {
+        arguments.push_back("-artifact_prefix=" + std::filesystem::current_path().string() + "/");
+    }
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     *argc = static_cast<int>(arguments.size());
