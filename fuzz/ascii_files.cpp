@@ -1,7 +1,6 @@
 // Text files of numbers. What loads must also survive being saved and loaded again, and a file of
 // whole lines that is repeated past the blocks in which it is read loads as its matrix repeated.
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -9,15 +8,6 @@
 
 namespace korvex::fuzz {
 namespace {
-
-bool same(double x, double y) {
-    return x == y || (std::isnan(x) && std::isnan(y));
-}
-
-bool sameValues(const kaArray* a, const kaArray* b) {
-    return kaHaveSameDimensions(a, b) &&
-           std::ranges::equal(kaElements<double>(a), kaElements<double>(b), same);
-}
 
 /// Three blocks of 64 KiB, and a little more, so that each copy starts at another place in them.
 constexpr std::size_t repeatedLength = 3 * (1 << 16) + 1000;
@@ -37,7 +27,8 @@ void checkRepeated(std::string_view input, const kaArray* matrix) {
     const auto all = kaElements<double>(repeated);
     for (std::size_t column = 0; column < columns; ++column) {
         for (std::size_t row = 0; row < rows * copies; ++row) {
-            require(same(all[column * rows * copies + row], once[column * rows + row % rows]));
+            require(
+                sameNumber(all[column * rows * copies + row], once[column * rows + row % rows]));
         }
     }
 }
@@ -55,7 +46,7 @@ void fuzzOne(std::string_view input) {
     kaSetField(record.get(), 0, "x", kaCreateSharedDataCopy(matrix));
     Builtin("save").call(
         0, {name, textArray("-ascii"), textArray("-double"), textArray("-fromstruct"), record});
-    require(sameValues(matrix, load({name})));
+    require(sameValue(matrix, load({name})));
 }
 
 }  // namespace korvex::fuzz

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <string>
 
 #include "target.h"
@@ -59,14 +58,6 @@ std::vector<ArrayPtr> scanFile(const FileForm& form, std::string_view text, cons
         results.push_back(std::move(result));
     }
     return results;
-}
-
-bool sameValue(const kaArray* a, const kaArray* b) {
-    if (!a || !b) return a == b;
-    if (kaGetClassID(a) != kaGetClassID(b) || !kaHaveSameDimensions(a, b)) return false;
-    if (kaIsChar(a)) return kaGetChars(a) == kaGetChars(b);
-    const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
-    return std::ranges::equal(kaElements<double>(a), kaElements<double>(b), same);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // silenced, in a temporary current folder. A host error is a fine outcome, and may simply escape.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -20,6 +22,19 @@ void fuzzOne(std::string_view input);
 /// Ends the run, as a finding, unless the condition holds.
 inline void require(bool condition) {
     if (!condition) std::abort();
+}
+
+/// Equal, or both NaN.
+inline bool sameNumber(double x, double y) {
+    return x == y || (std::isnan(x) && std::isnan(y));
+}
+
+/// The same class, shape and elements; null only equals null.
+inline bool sameValue(const kaArray* a, const kaArray* b) {
+    if (!a || !b) return a == b;
+    if (kaGetClassID(a) != kaGetClassID(b) || !kaHaveSameDimensions(a, b)) return false;
+    if (kaIsChar(a)) return kaGetChars(a) == kaGetChars(b);
+    return std::ranges::equal(kaElements<double>(a), kaElements<double>(b), sameNumber);
 }
 
 /// Takes the text up to the next NUL off the front of `input`, for targets with several arguments.
