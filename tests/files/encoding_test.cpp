@@ -186,6 +186,25 @@ TEST_F(Encodings, TakeAByteOrderMarkForNoCharacter) {
     }
 }
 
+// An unpaired surrogate is one character of its own unit: what is read after it, or given back,
+// starts at the unit that follows.
+TEST_F(Encodings, ReadTheUnitAfterAnUnpairedSurrogateWhole) {
+    // "1", a first half alone, "2 3", after a mark.
+    for (const char* bytes :
+         {"[255 254 49 0 0 216 50 0 32 0 51 0]", "[254 255 0 49 216 0 0 50 0 32 0 51]"}) {
+        SCOPED_TRACE(bytes);
+        expectCases({
+            {"f = holding(" + std::string(bytes) +
+                 ", 'r', 'n', 'UTF-16'); [a, n] = fscanf(f, '%d'); {a, n, ftell(f)}",
+             warns("KORVEX:iofun:UnsupportedEncoding", "{1, 1, 4}")},
+            {"{double(fscanf(f, '%c', 1)), ftell(f)}", "{65533, 6}"},
+            {"[a, n] = fscanf(f, '%d'); {a, n, ftell(f)}", "{[2; 3], 2, 12}"},
+            {"fseek(f, 0, -1); {double(fscanf(f, '%s')), ftell(f)}", "{[49 65533 50 51], 12}"},
+            {"fseek(f, 2, -1); {double(fscanf(f, '%1s', 3)), ftell(f)}", "{[49 65533 50], 8}"},
+        });
+    }
+}
+
 TEST_F(Encodings, SubstituteWhatTheyCannotExpress) {
     const auto read = [](const std::string& bytes) {
         return "f = holding(" + bytes + "); fread(f, [1 Inf], 'char')";

@@ -80,7 +80,9 @@ Converter openConverter(const std::string& encoding) {
 }
 
 TcodnStream::TcodnStream(Converter converter)
-    : converter_(std::move(converter)), type_(ucnv_getType(converter_.get())) {
+    : converter_(std::move(converter)),
+      type_(ucnv_getType(converter_.get())),
+      unitBytes_(static_cast<std::size_t>(ucnv_getMinCharSize(converter_.get()))) {
     useClassicNumbers();
     findPlainBytes();
 }
@@ -268,14 +270,17 @@ TcodnStream::Converted TcodnStream::convertToUnicode(std::span<char16_t> destina
             break;
         }
     }
-    done.bytes -= giveBackPendingBytes();
+    done.bytes -= giveBackPendingBytes(done.bytes);
     return done;
 }
 
-/// After an invalid sequence the converter may hold bytes that belong to the next character.
-std::size_t TcodnStream::giveBackPendingBytes() {
+/// After an invalid sequence the converter may hold bytes that belong to the next character. It
+/// counts them, except the start of a unit of UTF-16 or UTF-32 that follows an unpaired surrogate:
+/// before the end of the data, only the bytes taken short of a whole unit show that.
+std::size_t TcodnStream::giveBackPendingBytes(std::size_t taken) {
     UErrorCode status = U_ZERO_ERROR;
-    const int pending = ucnv_toUCountPending(converter_.get(), &status);
+    int pending = ucnv_toUCountPending(converter_.get(), &status);
+    if (pending <= 0 && !atEof()) pending = static_cast<int>(taken % unitBytes_);
     if (pending <= 0) return 0;
     ucnv_resetToUnicode(converter_.get());
     if (byteOrder_) tellByteOrder();

@@ -117,13 +117,15 @@ private:
     std::optional<DecodedChar> decodeChar();
     DecodedChar decodeUtf8();
     Converted convertToUnicode(std::span<char16_t> destination);
-    std::size_t giveBackPendingBytes();
+    std::size_t giveBackPendingBytes(std::size_t taken);
     void setConversionError(UErrorCode status);
     void settleByteOrder();
     void tellByteOrder();
 
     Converter converter_;
     UConverterType type_;
+    /// The fewest bytes that a character takes, and in UTF-16 and UTF-32 the size of a unit.
+    std::size_t unitBytes_;
     std::array<bool, 256> plain_{};
     /// Every ASCII byte is plain, so that they can be found a block at a time.
     bool asciiIsPlain_ = false;
