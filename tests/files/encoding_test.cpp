@@ -110,7 +110,13 @@ TEST_F(Encodings, ThatAreNotAsciiReadNumbersAsUtf8Does) {
         {"UTF-32", "", "UTF-32BE"},
         {"ibm-037", "", "ibm-037"},
     };
-    const std::string texts[] = {"12 34 5.5\n",
+    // Numbers of every length up to 12 digits, long enough to cross the stream's first windows
+    // at every place of a number.
+    std::string across;
+    for (int k = 0; across.size() < 40'000; ++k)
+        across += std::string(1 + k % 12, '1' + k % 9) + ' ';
+    const std::string texts[] = {across,
+                                 "12 34 5.5\n",
                                  " +017x",
                                  "-x 5",
                                  "0x1Fg 1.e3",

@@ -45,6 +45,50 @@ private:
     std::size_t length_ = 0;
 };
 
+/// The units of UTF-16 or UTF-32, read from the window. A number and the blanks before it are
+/// ASCII, each character a unit of its own, so they need no converter; what is taken is consumed
+/// at the end.
+class UnitText : boost::noncopyable {
+public:
+    explicit UnitText(TcodnStream& source) : source_(source), layout_(*source.unitLayout()) {}
+    ~UnitText() { source_.consume(text_.size() * layout_.width); }
+
+    static void skipSpace(TcodnStream& source) {
+        const auto layout = *source.unitLayout();
+        while (isAsciiSpace(asciiAt(source.peek(layout.width), 0, layout))) {
+            source.consume(layout.width);
+        }
+    }
+
+    /// NUL at the end of the data, and for a character that no number holds.
+    char next() {
+        const std::size_t end = (text_.size() + 1) * layout_.width;
+        if (bytes_.size() < end) bytes_ = source_.peek(end);
+        return asciiAt(bytes_, text_.size(), layout_);
+    }
+    void take() { text_ += next(); }
+    std::size_t length() const { return text_.size(); }
+    std::string_view text() const { return text_; }
+
+private:
+    /// The unit at `index`, where it is ASCII.
+    static char asciiAt(std::string_view bytes, std::size_t index, TcodnStream::UnitLayout layout) {
+        const std::size_t start = index * layout.width;
+        if (bytes.size() < start + layout.width) return '\0';
+        std::uint32_t unit = 0;
+        for (std::size_t k = 0; k < layout.width; ++k) {
+            const std::size_t place = layout.bigEndian ? k : layout.width - 1 - k;
+            unit = unit << 8 | static_cast<unsigned char>(bytes[start + place]);
+        }
+        return unit < 0x80 ? static_cast<char>(unit) : '\0';
+    }
+
+    TcodnStream& source_;
+    TcodnStream::UnitLayout layout_;
+    std::string_view bytes_;
+    std::string text_;
+};
+
 /// Characters decoded one by one, for a character set whose bytes are not the text. The one
 /// looked at last and not taken is given back at the end.
 class DecodedText : boost::noncopyable {
@@ -190,6 +234,7 @@ auto scanItemIn(TcodnStream& source, const ScanItem& item, Reader read) {
 /// Out of the way of the usual reading from the bytes, also in the code.
 template <class Reader>
 [[gnu::cold]] auto scanDecodedItem(TcodnStream& source, const ScanItem& item, Reader read) {
+    if (source.unitLayout()) return scanItemIn<UnitText>(source, item, read);
     return scanItemIn<DecodedText>(source, item, read);
 }
 

@@ -308,6 +308,23 @@ void TcodnStream::settleByteOrder() {
     tellByteOrder();
 }
 
+std::optional<TcodnStream::UnitLayout> TcodnStream::unitLayout() {
+    switch (type_) {
+        case UCNV_UTF16_BigEndian: return UnitLayout{2, true};
+        case UCNV_UTF16_LittleEndian: return UnitLayout{2, false};
+        case UCNV_UTF32_BigEndian: return UnitLayout{4, true};
+        case UCNV_UTF32_LittleEndian: return UnitLayout{4, false};
+        case UCNV_UTF16:
+        case UCNV_UTF32: break;
+        default: return std::nullopt;
+    }
+    if (!byteOrder_) settleByteOrder();
+    if (!byteOrder_) return std::nullopt;
+    // UTF-32 without a mark is big-endian, as the converter takes it.
+    const auto& marks = type_ == UCNV_UTF16 ? utf16Marks : utf32Marks;
+    return UnitLayout{unitBytes_, byteOrder_->empty() || *byteOrder_ == marks.front()};
+}
+
 void TcodnStream::restartDecoding() {
     ucnv_resetToUnicode(converter_.get());
     byteOrder_.reset();

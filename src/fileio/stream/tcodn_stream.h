@@ -92,6 +92,15 @@ public:
     /// byte: then numbers can be read from the bytes themselves.
     bool numbersArePlain() const { return numbersArePlain_; }
 
+    /// How UTF-16 and UTF-32 lay their units in the bytes.
+    struct UnitLayout {
+        std::size_t width;
+        bool bigEndian;
+    };
+    /// The layout in UTF-16 or UTF-32, once the byte order is known; nothing in other character
+    /// sets. There an ASCII character is the unit of its value.
+    std::optional<UnitLayout> unitLayout();
+
 protected:
     /// Decodes as at the start of the data, where a shift state or byte-order mark is met again.
     void restartDecoding();
