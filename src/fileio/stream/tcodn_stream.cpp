@@ -24,6 +24,15 @@ constexpr std::array<std::string_view, 2> utf16Marks{"\xFE\xFF", "\xFF\xFE"};
 constexpr std::array<std::string_view, 2> utf32Marks{std::string_view("\0\0\xFE\xFF", 4),
                                                      std::string_view("\xFF\xFE\0\0", 4)};
 
+/// The marks of a converter that takes its byte order from the data, or none.
+const std::array<std::string_view, 2>* marksOf(UConverterType type) {
+    switch (type) {
+        case UCNV_UTF16: return &utf16Marks;
+        case UCNV_UTF32: return &utf32Marks;
+        default: return nullptr;
+    }
+}
+
 /// What numbers are written with, in any case, and the white space that may come before them.
 constexpr std::string_view numberCharacters =
     "\t\n\v\f\r %+-.0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -246,7 +255,7 @@ DecodedChar TcodnStream::decodeUtf8() {
 /// Fills the destination unless the data ends. The converter is never fed more bytes than there
 /// are characters missing, so it cannot run ahead.
 TcodnStream::Converted TcodnStream::convertToUnicode(std::span<char16_t> destination) {
-    if ((type_ == UCNV_UTF16 || type_ == UCNV_UTF32) && !byteOrder_) settleByteOrder();
+    if (marksOf(type_) && !byteOrder_) settleByteOrder();
     Converted done{};
     for (bool atEnd = false; !atEnd && done.chars < destination.size();) {
         const std::size_t step = std::min(destination.size() - done.chars, conversionStep);
@@ -292,7 +301,7 @@ std::size_t TcodnStream::giveBackPendingBytes(std::size_t taken) {
 /// order unless the data begins with a mark. Left to itself, the converter would take big-endian.
 /// UTF-32 is written with a mark, and read big-endian without one.
 void TcodnStream::settleByteOrder() {
-    const auto& marks = type_ == UCNV_UTF16 ? utf16Marks : utf32Marks;
+    const auto& marks = *marksOf(type_);
     const std::size_t width = marks.front().size();
     const std::string_view start = peek(width).substr(0, width);
     if (start.size() < width) return;
@@ -314,15 +323,14 @@ std::optional<TcodnStream::UnitLayout> TcodnStream::unitLayout() {
         case UCNV_UTF16_LittleEndian: return UnitLayout{2, false};
         case UCNV_UTF32_BigEndian: return UnitLayout{4, true};
         case UCNV_UTF32_LittleEndian: return UnitLayout{4, false};
-        case UCNV_UTF16:
-        case UCNV_UTF32: break;
-        default: return std::nullopt;
+        default: break;
     }
+    const auto* marks = marksOf(type_);
+    if (!marks) return std::nullopt;
     if (!byteOrder_) settleByteOrder();
     if (!byteOrder_) return std::nullopt;
     // UTF-32 without a mark is big-endian, as the converter takes it.
-    const auto& marks = type_ == UCNV_UTF16 ? utf16Marks : utf32Marks;
-    return UnitLayout{unitBytes_, byteOrder_->empty() || *byteOrder_ == marks.front()};
+    return UnitLayout{unitBytes_, byteOrder_->empty() || *byteOrder_ == marks->front()};
 }
 
 void TcodnStream::restartDecoding() {
