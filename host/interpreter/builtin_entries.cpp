@@ -107,10 +107,6 @@ BuiltinEntry entryOfHeading(std::string_view heading, std::size_t family) {
     return entry;
 }
 
-void appendLowered(std::string& lowered, std::string_view text) {
-    lowered.append(utLowerCase(text)).append("\n");
-}
-
 }  // namespace
 
 std::string BuiltinEntry::heading() const {
@@ -155,12 +151,19 @@ BuiltinEntries::BuiltinEntries(std::string_view document) : families_(1) {
     for (std::size_t index = 0; index < entries_.size(); ++index) {
         BuiltinEntry& entry = entries_[index];
         for (const std::string& name : entry.names) byName_.try_emplace(name, index);
-        appendLowered(entry.loweredText, entry.heading());
-        for (const EntryBlock& each : entry.blocks) appendLowered(entry.loweredText, each.text);
-        for (const EntryBlock& each : familyText(entry)) {
-            appendLowered(entry.loweredText, each.text);
+        const std::string heading = entry.heading();
+        for (const std::string_view text : wholeText(entry, heading)) {
+            entry.loweredText.append(utLowerCase(text)).append("\n");
         }
     }
+}
+
+std::vector<std::string_view> BuiltinEntries::wholeText(const BuiltinEntry& entry,
+                                                        std::string_view heading) const {
+    std::vector<std::string_view> texts{heading};
+    for (const EntryBlock& block : entry.blocks) texts.emplace_back(block.text);
+    for (const EntryBlock& block : familyText(entry)) texts.emplace_back(block.text);
+    return texts;
 }
 
 const BuiltinEntry* BuiltinEntries::of(std::string_view name) const {

@@ -45,6 +45,10 @@ public:
     std::span<const EntryBlock> familyText(const BuiltinEntry& entry) const {
         return families_[entry.family];
     }
+    /// All that describes an entry, in order: its heading, as the caller keeps it, its blocks and
+    /// its family's text.
+    std::vector<std::string_view> wholeText(const BuiltinEntry& entry,
+                                            std::string_view heading) const;
 
 private:
     std::vector<BuiltinEntry> entries_;

@@ -52,16 +52,6 @@ bool isClass(std::string_view name) {
     return oxs::COSClass::getClass(name) != nullptr;
 }
 
-/// The texts that describe a builtin or a class: its entry whole, then its family's text.
-std::vector<std::string_view> entryTexts(const BuiltinEntry& entry, const std::string& heading) {
-    std::vector<std::string_view> texts{heading};
-    for (const EntryBlock& block : entry.blocks) texts.emplace_back(block.text);
-    for (const EntryBlock& block : builtinEntries().familyText(entry)) {
-        texts.emplace_back(block.text);
-    }
-    return texts;
-}
-
 /// The blocks of a class's entry that call one of its methods, as `method(x)` or `x.method(...)`.
 void addMethodTexts(const std::string& className, std::string_view method,
                     std::vector<std::string_view>& texts) {
@@ -80,7 +70,9 @@ void addMethodTexts(const std::string& className, std::string_view method,
 std::string builtinHelp(std::string_view topic) {
     if (dispatcher::namesASlot(topic) || isClass(topic)) {
         const BuiltinEntry* entry = builtinEntries().of(topic);
-        return entry ? paragraphs(entryTexts(*entry, entry->heading())) : std::string();
+        if (!entry) return {};
+        const std::string heading = entry->heading();
+        return paragraphs(builtinEntries().wholeText(*entry, heading));
     }
     std::vector<std::string_view> texts;
     // A method named with its class, as which shows it (`containers.Map.keys`) or as the help of
