@@ -1,0 +1,220 @@
+// Folders opened once, and their entries reached relative to the open folder.
+
+#include "korvex/folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <memory>
+#include <random>
+
+#include "korvex/kpath.h"
+#include "korvex/unicode.h"
+
+#include "kpath/folders.h"
+
+namespace korvex::io {
+namespace {
+
+/// Whether `entry` is one final component, which no later lookup can take elsewhere.
+bool isEntry(std::string_view entry) {
+    const bool single = !entry.empty() && entry != "." && entry != ".." &&
+                        entry.find_first_of(std::string_view("/\0", 2)) == entry.npos;
+    if (!single) errno = ENOENT;
+    return single;
+}
+
+/// `entry` as the system takes it, or the empty name, which no call finds.
+std::string entryName(std::string_view entry) {
+    return isEntry(entry) ? std::string(entry) : std::string();
+}
+
+/// Whether `name` in the open folder `folder` is, itself, the file that `file` has open.
+bool namesFile(int folder, const char* name, int file) {
+    struct stat named {};
+    struct stat held {};
+    return fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(file, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+struct FolderStreamCloser {
+    void operator()(DIR* stream) const { closedir(stream); }
+};
+
+/// A random end for a hidden name, as mkstemp makes one.
+std::string randomEnd() {
+    static constexpr std::string_view letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::string end = ".";
+    for (int i = 0; i < 6; ++i) end += letters[generator() % letters.size()];
+    return end;
+}
+
+}  // namespace
+}  // namespace korvex::io
+
+using namespace korvex::io;
+
+std::optional<ioFolder> ioFolder::open(std::string_view name) {
+    if (!korvex::kpath::isWholeName(name)) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    const std::string path = name.empty() ? "." : kpTildeExpansion(name);
+    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return std::nullopt;
+    return ioFolder(std::move(folder));
+}
+
+std::optional<std::pair<ioFolder, std::string>> ioFolder::openParent(std::string_view name) {
+    const auto [folderName, entry] = kpSeparatePathName(name);
+    if (!isEntry(entry)) return std::nullopt;
+    auto folder = open(folderName);
+    if (!folder) return std::nullopt;
+    return std::pair{std::move(*folder), std::string(entry)};
+}
+
+std::optional<ioFolder> ioFolder::openFolder(std::string_view entry) const {
+    FileDescriptor folder(::openat(folder_.get(), entryName(entry).c_str(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) return std::nullopt;
+    return ioFolder(std::move(folder));
+}
+
+FileDescriptor ioFolder::openEntry(std::string_view entry, int flags, mode_t mode) const {
+    return FileDescriptor(retryInterrupted([&] {
+        return ::openat(folder_.get(), entryName(entry).c_str(), flags | O_NOFOLLOW | O_CLOEXEC,
+                        mode);
+    }));
+}
+
+std::optional<std::vector<std::string>> ioFolder::entries() const {
+    // The stream takes a descriptor of its own, whose position it starts again from the top.
+    FileDescriptor copy(fcntl(folder_.get(), F_DUPFD_CLOEXEC, 0));
+    const std::unique_ptr<DIR, FolderStreamCloser> stream(copy ? fdopendir(copy.get()) : nullptr);
+    if (!stream) return std::nullopt;
+    copy.release();
+    rewinddir(stream.get());
+
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = readdir(stream.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    if (errno != 0) return std::nullopt;
+    std::ranges::sort(names);
+    return names;
+}
+
+std::optional<struct stat> ioFolder::status() const {
+    struct stat status {};
+    if (fstat(folder_.get(), &status) != 0) return std::nullopt;
+    return status;
+}
+
+std::optional<struct stat> ioFolder::entryStatus(std::string_view entry) const {
+    struct stat status {};
+    if (fstatat(folder_.get(), entryName(entry).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return status;
+}
+
+bool ioFolder::names(std::string_view entry, int file) const {
+    return namesFile(folder_.get(), entryName(entry).c_str(), file);
+}
+
+bool ioFolder::removeFile(std::string_view entry) const {
+    return unlinkat(folder_.get(), entryName(entry).c_str(), 0) == 0;
+}
+
+bool ioFolder::removeFolder(std::string_view entry) const {
+    return unlinkat(folder_.get(), entryName(entry).c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool ioFolder::changeMode(std::string_view entry,
+                          const std::function<mode_t(const struct stat&)>& permissions) const {
+    // A path descriptor opens any file without reading it, and without following a link; the
+    // mode is then changed on that file through its entry in /proc, which leads nowhere else.
+    const FileDescriptor file = openEntry(entry, O_PATH);
+    struct stat status {};
+    if (!file || fstat(file.get(), &status) != 0) return false;
+    if (S_ISLNK(status.st_mode)) {
+        errno = ELOOP;
+        return false;
+    }
+    const std::string opened = "/proc/self/fd/" + std::to_string(file.get());
+    return chmod(opened.c_str(), permissions(status) & ALLPERMS) == 0;
+}
+
+bool ioFolder::rename(std::string_view entry, const ioFolder& destination,
+                      std::string_view to) const {
+    return renameat(folder_.get(), entryName(entry).c_str(), destination.get(),
+                    entryName(to).c_str()) == 0;
+}
+
+bool ioFolder::sync() const {
+    return retryInterrupted([&] { return fsync(folder_.get()); }) == 0;
+}
+
+std::optional<ioHiddenFile> ioHiddenFile::create(const ioFolder& folder, std::string_view entry) {
+    if (!isEntry(entry)) return std::nullopt;
+    FileDescriptor ownFolder(fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    if (!ownFolder) return std::nullopt;
+    constexpr std::size_t added = std::string_view(".").size() + std::string_view(".XXXXXX").size();
+    // A long name gives up its end, so that the hidden one still fits in the folder.
+    const std::string start = "." + std::string(utCutText(entry, NAME_MAX - added));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = start + randomEnd();
+        FileDescriptor file = folder.openEntry(name, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+        if (file) {
+            // A umask may have taken the caller's own rights.
+            if (fchmod(file.get(), S_IRUSR | S_IWUSR) != 0) {
+                const int error = errno;
+                unlinkat(folder.get(), name.c_str(), 0);
+                errno = error;
+                return std::nullopt;
+            }
+            return ioHiddenFile(std::move(ownFolder), std::move(name), std::move(file));
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+ioHiddenFile::~ioHiddenFile() {
+    if (file_ && namesFile(folder_.get(), name_.c_str(), file_.get())) {
+        unlinkat(folder_.get(), name_.c_str(), 0);
+    }
+}
+
+bool ioHiddenFile::takeOwnerAndMode(uid_t owner, gid_t group, mode_t permissions) const {
+    struct stat status {};
+    if (fstat(file_.get(), &status) != 0) return false;
+    const bool owned = (status.st_uid == owner && status.st_gid == group) ||
+                       fchown(file_.get(), owner, group) == 0;
+    return owned && fchmod(file_.get(), permissions & ALLPERMS) == 0;
+}
+
+bool ioHiddenFile::replace(std::string_view entry) {
+    if (!isEntry(entry)) return false;
+    if (retryInterrupted([&] { return fdatasync(file_.get()); }) != 0) return false;
+    // Whoever may write the folder may have put something else at the hidden name.
+    if (!namesFile(folder_.get(), name_.c_str(), file_.get())) {
+        errno = EEXIST;
+        return false;
+    }
+    if (renameat(folder_.get(), name_.c_str(), folder_.get(), std::string(entry).c_str()) != 0) {
+        return false;
+    }
+    file_ = FileDescriptor();
+    // The new name is on the disk only once the folder is; the file is in place either way.
+    retryInterrupted([&] { return fsync(folder_.get()); });
+    return true;
+}
