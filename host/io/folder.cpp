@@ -4,13 +4,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstring>
 #include <memory>
-#include <random>
 
 #include "korvex/kpath.h"
 #include "korvex/unicode.h"
@@ -49,9 +52,14 @@ struct FolderStreamCloser {
 std::string randomEnd() {
     static constexpr std::string_view letters =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::array<unsigned char, 6> random{};
+    if (getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
+        // Without the kernel's randomness a clock still makes names that other saves don't share.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::memcpy(random.data(), &now, random.size());
+    }
     std::string end = ".";
-    for (int i = 0; i < 6; ++i) end += letters[generator() % letters.size()];
+    for (const unsigned char byte : random) end += letters[byte % letters.size()];
     return end;
 }
 
