@@ -29,8 +29,12 @@ TEST_F(Iteration, GathersResults) {
 TEST_F(Iteration, ChoosesTheFunctionForEachElement) {
     writeFile("a/@char/cd.k", "function cd(x)\ndisp(['method ', x])\n");
     writeFile("b/.keep", "");
+    writeFile("@char/numel.k", "function n = numel(x)\nn = -1;\n");
     expectCases({
         {"cellfun(@length, {1:3, containers.Map({'a', 'b'}, {1, 2}), 'xy'})", "[3 2 2]"},
+        // The builtin found for numbers is not the function for text.
+        {"cellfun(@numel, {1, 2, 'ab'})", "[1 1 -1]"},
+        {"cellfun(@numel, {'ab', 1, 'cd'})", "[-1 1 -1]"},
         // Going into "a" brings a method for text in front of the builtin.
         {"cellfun(@cd, {'a', 'b'})", prints("method b\n")},
         {"cellfun(@double, {1, {2}, 3}, 'ErrorHandler', @(e, x) -e.index)", "[1 -2 3]"},

@@ -94,6 +94,9 @@ TEST_F(Patterns, LongMatchesSucceedAndExplosiveOnesFail) {
         // Each place takes few steps, but the places together take too many, or too long.
         {"regexp(char(97 + zeros(1, 2e4)), '(a|b)*[cd]')", raises("KORVEX:REGEXP:matchLimit")},
         {"regexp(char(97 + zeros(1, 3e5)), '(?=(a+))a*b')", raises("KORVEX:REGEXP:matchLimit")},
+        // Each of these takes most of what its text allows; a text given again is a search anew.
+        {"t = [char(97 + zeros(1, 4500)) '!xc']; regexp({t, t}, '(a|b)*[cd]', 'once', 'tokens')",
+         "{{''}, {''}}"},
     });
     // Long texts with many matches never meet the limit, also where each match takes many steps.
     run("blocks = char(97 + zeros(1, 1e7)); t = blocks; t(100:100:end) = 'b';"
