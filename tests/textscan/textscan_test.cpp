@@ -42,6 +42,8 @@ TEST_F(Textscan, ReadsNumbers) {
         {"Inf nan -Inf .5 5. +1e3 0.1 123456789012345678901", "'%f'",
          "{[Inf; NaN; -Inf; 0.5; 5; 1000; 0.1; 123456789012345678901]}"},
         {"Inf", "'%2f'", "{zeros(0, 1)}"},
+        // A point just past the width starts the next field.
+        {"12.5 7", "'%2f'", "{[12; 0.5; 7]}"},
         {"12345 1.2345", "'%2d%d %.2f%d'", "{int32(12), int32(345), 1.23, int32(45)}"},
         {"1.5d3", "'%f'", "{1500}"},
         {"1.5d3", "'%f', 'expchars', 'e'", "{1.5}"},
