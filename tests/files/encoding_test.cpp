@@ -1,7 +1,15 @@
 // Characters in files of every character set.
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "korvex/unicode.h"
 
@@ -158,7 +166,7 @@ TEST_F(Encodings, TakeAByteOrderMarkForNoCharacter) {
         bool bigEndian;
     };
     // The bytes of the text in the form, after its mark, as a K row.
-    const auto encoded = [](std::string_view text, const Form& form) {
+    const auto encoded = [](std::u32string_view text, const Form& form) {
         const auto units = [&](unsigned value) {
             std::string row;
             for (int k = 0; k < form.width; ++k) {
@@ -168,17 +176,17 @@ TEST_F(Encodings, TakeAByteOrderMarkForNoCharacter) {
             return row;
         };
         std::string numbers = "[" + units(0xFEFF);
-        for (const char c : text) numbers += units(static_cast<unsigned char>(c));
+        for (const char32_t c : text) numbers += units(c);
         return numbers + "]";
     };
     for (const Form& form : {Form{"UTF-16", 2, false}, Form{"UTF-16", 2, true},
                              Form{"UTF-32", 4, false}, Form{"UTF-32", 4, true}}) {
         SCOPED_TRACE(form.encoding + (form.bigEndian ? " big-endian" : " little-endian"));
-        const auto open = [&](std::string_view text) {
+        const auto open = [&](std::u32string_view text) {
             return "f = holding(" + encoded(text, form) + ", 'r', 'n', '" + form.encoding + "');";
         };
         expectCases({
-            {open("ab 12\n") + "double(fscanf(f, '%s'))",
+            {open(U"ab 12\n") + "double(fscanf(f, '%s'))",
              warns("KORVEX:iofun:UnsupportedEncoding", "[97 98 49 50]")},
             {"fseek(f, 0, -1); double(fgets(f))", "[97 98 32 49 50 10]"},
             {"fseek(f, 0, -1); fread(f, [1 Inf], '*char')", "['ab 12' 10]"},
@@ -187,7 +195,15 @@ TEST_F(Encodings, TakeAByteOrderMarkForNoCharacter) {
              "{'ab', " + std::to_string(3 * form.width) + "}"},
             {"fseek(f, 0, -1); [a, n] = fscanf(f, 'ab%d'); {a, n, ftell(f)}",
              "{12, 1, " + std::to_string(6 * form.width) + "}"},
-            {open("7 8") + "fscanf(f, '%d')", warns("KORVEX:iofun:UnsupportedEncoding", "[7; 8]")},
+            {open(U"7 8") + "fscanf(f, '%d')", warns("KORVEX:iofun:UnsupportedEncoding", "[7; 8]")},
+            // A character beyond ASCII is no digit and no blank, whatever its low byte is.
+            {open(U"\u01305 7") + "[a, n] = fscanf(f, '%d'); {a, n, ftell(f)}",
+             warns("KORVEX:iofun:UnsupportedEncoding",
+                   "{[], 0, " + std::to_string(form.width) + "}")},
+            {open(U"1\u01305 7") + "[a, n] = fscanf(f, '%d'); {a, n}",
+             warns("KORVEX:iofun:UnsupportedEncoding", "{1, 1}")},
+            {open(U"1\u01202") + "[a, n] = fscanf(f, '%d'); {a, n}",
+             warns("KORVEX:iofun:UnsupportedEncoding", "{1, 1}")},
         });
     }
 }
@@ -209,6 +225,46 @@ TEST_F(Encodings, ReadTheUnitAfterAnUnpairedSurrogateWhole) {
             {"fseek(f, 2, -1); {double(fscanf(f, '%1s', 3)), ftell(f)}", "{[49 65533 50], 8}"},
         });
     }
+}
+
+// Data that arrives in pieces cut within a unit is read as if it had come at once.
+TEST_F(Encodings, ReadNumbersOfUnitsThatArriveInHalves) {
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    const std::jthread writer([] {
+        using namespace std::chrono_literals;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        int pipe = -1;
+        while ((pipe = open("pipe", O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        if (pipe < 0) return;
+        // A mark, "1" and the first byte of "2"; the rest comes once the reader has taken these.
+        const std::string_view first(
+            "\xFF\xFE"
+            "1\0"
+            "2",
+            5);
+        const std::string_view rest(
+            "\0 \0"
+            "3\0",
+            5);
+        if (write(pipe, first.data(), first.size()) == 5) {
+            int waiting = 1;
+            while (ioctl(pipe, FIONREAD, &waiting) == 0 && waiting > 0 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(1ms);
+            }
+            std::this_thread::sleep_for(50ms);
+            fcntl(pipe, F_SETFL, 0);
+            EXPECT_EQ(write(pipe, rest.data(), rest.size()), 5);
+        }
+        close(pipe);
+    });
+    expectCases({
+        {"f = fopen('pipe', 'r', 'n', 'UTF-16'); [a, n] = fscanf(f, '%d'); {a, n}",
+         warns("KORVEX:iofun:UnsupportedEncoding", "{[12; 3], 2}")},
+    });
 }
 
 TEST_F(Encodings, SubstituteWhatTheyCannotExpress) {
