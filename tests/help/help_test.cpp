@@ -355,6 +355,100 @@ TEST_F(BuiltinHelp, FitsTheWindow) {
     });
 }
 
+// An entry reads as plain text: each bullet one paragraph, its lines joined by a blank, a link
+// shown by its text, and every line as long as fits.
+TEST_F(BuiltinHelp, ShowsEntriesAsPlainText) {
+    const struct {
+        std::size_t columns;
+        const char* name;
+        const char* text;
+    } entries[] = {
+        {80, "regexp",
+         "  regexp, regexpi - Find the matches of a regular expression pattern\n"
+         "\n"
+         "  [start, end, tokenextents, match, tokens, names, split] = regexp(text,\n"
+         "  pattern [, word ...]), regexpi(...): match a pattern; regexpi ignores case.\n"
+         "  A word is an option, such as once, or the name of the output that comes\n"
+         "  next.\n"},
+        {80, "uint64",
+         "  int8, int16, int32, int64, uint8, uint16, uint32, uint64 - Convert to whole\n"
+         "  numbers of a given size\n"
+         "\n"
+         "  int8(x), int16(x), int32(x), int64(x), uint8(x), uint16(x), uint32(x),\n"
+         "  uint64(x): signed or unsigned integers of 8 to 64 bits. Values round half\n"
+         "  away from zero and saturate, so uint8(300) is 255 and int8(-2.5) is -3; NaN\n"
+         "  becomes 0.\n"},
+        {80, "feature",
+         "  feature - Read or set a switch, or run a host command\n"
+         "\n"
+         "  feature(name[, value]) reads or sets a switch; feature(name, ...) calls one\n"
+         "  that is a command.\n"
+         "\n"
+         "  [value] = feature('timing', word, [number]): one of the host's clocks;\n"
+         "  without a word it lists them.\n"
+         "\n"
+         "  feature('hwtic', event, ...), counts = feature('hwtoc'): processor events,\n"
+         "  where the kernel allows; the event '-h' lists them.\n"
+         "\n"
+         "  feature('mtic', [stacks]), usage = feature('mtoc'): heap traffic. Add up\n"
+         "  stacks from 1 and 2 (the K stack at the peak and at the largest block) and 4\n"
+         "  and 8 (the C stack at those).\n"
+         "\n"
+         "  feature('oldtictoc', ...) chooses the clock of tic and toc, and\n"
+         "  feature('EnableBangErrors', 0) lets a failing !command pass.\n"},
+        {50, "regexp",
+         "  regexp, regexpi - Find the matches of a\n"
+         "  regular expression pattern\n"
+         "\n"
+         "  [start, end, tokenextents, match, tokens,\n"
+         "  names, split] = regexp(text, pattern [, word\n"
+         "  ...]), regexpi(...): match a pattern; regexpi\n"
+         "  ignores case. A word is an option, such as\n"
+         "  once, or the name of the output that comes\n"
+         "  next.\n"},
+        {50, "uint64",
+         "  int8, int16, int32, int64, uint8, uint16,\n"
+         "  uint32, uint64 - Convert to whole numbers of a\n"
+         "  given size\n"
+         "\n"
+         "  int8(x), int16(x), int32(x), int64(x),\n"
+         "  uint8(x), uint16(x), uint32(x), uint64(x):\n"
+         "  signed or unsigned integers of 8 to 64 bits.\n"
+         "  Values round half away from zero and saturate,\n"
+         "  so uint8(300) is 255 and int8(-2.5) is -3; NaN\n"
+         "  becomes 0.\n"},
+        {50, "feature",
+         "  feature - Read or set a switch, or run a host\n"
+         "  command\n"
+         "\n"
+         "  feature(name[, value]) reads or sets a switch;\n"
+         "  feature(name, ...) calls one that is a\n"
+         "  command.\n"
+         "\n"
+         "  [value] = feature('timing', word, [number]):\n"
+         "  one of the host's clocks; without a word it\n"
+         "  lists them.\n"
+         "\n"
+         "  feature('hwtic', event, ...), counts =\n"
+         "  feature('hwtoc'): processor events, where the\n"
+         "  kernel allows; the event '-h' lists them.\n"
+         "\n"
+         "  feature('mtic', [stacks]), usage =\n"
+         "  feature('mtoc'): heap traffic. Add up stacks\n"
+         "  from 1 and 2 (the K stack at the peak and at\n"
+         "  the largest block) and 4 and 8 (the C stack at\n"
+         "  those).\n"
+         "\n"
+         "  feature('oldtictoc', ...) chooses the clock of\n"
+         "  tic and toc, and feature('EnableBangErrors',\n"
+         "  0) lets a failing !command pass.\n"},
+    };
+    for (const auto& [columns, name, text] : entries) {
+        const NarrowWindow window(columns);
+        EXPECT_EQ(textOf("help('" + std::string(name) + "')"), text) << name << " in " << columns;
+    }
+}
+
 TEST_F(Help, ChecksArguments) {
     expectCases({
         {"help(1)", raises("KORVEX:invalidOption")},
