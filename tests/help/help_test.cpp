@@ -304,6 +304,8 @@ TEST_F(BuiltinHelp, LookforSearchesTheDescriptionsOfTheBuiltins) {
         {"lookfor delimiter", prints("delimiter not found.\n")},
         {"lookfor delimiter -all",
          prints(listed("textscan", "Read delimited columns from a file or a text"))},
+        {"lookfor('/all', 'delimiter')",
+         prints(listed("textscan", "Read delimited columns from a file or a text"))},
         {"lookfor uniformvalues -all",
          prints(listed("containers.Map", "A dictionary of values by text or number key"))},
         {"lookfor nothingatall", prints("nothingatall not found.\n")},
