@@ -1,9 +1,11 @@
 // Shell commands as a user meets them: korvex on a terminal, with the test at the keyboard.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 
 #include <csignal>
+#include <optional>
 
 #include "korvex/descriptor.h"
 
@@ -12,14 +14,33 @@
 namespace korvex::test {
 namespace {
 
+/// A standard stream of korvex that is a file of the test's folder rather than the terminal.
+struct Redirection {
+    int stream;  ///< Standard input or output.
+    std::string file;
+    std::string input = {};  ///< What the file holds, for standard input.
+};
+
 class Terminal : public KTest {
 protected:
-    Terminal() {
+    explicit Terminal(const std::optional<Redirection>& redirection = std::nullopt) {
+        FileDescriptor file;
+        if (redirection) {
+            const bool reads = redirection->stream == STDIN_FILENO;
+            if (reads) writeFile(redirection->file, redirection->input);
+            file = FileDescriptor(
+                open(redirection->file.c_str(),
+                     (reads ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC) | O_CLOEXEC, 0600));
+            if (!file) throw std::system_error(errno, std::generic_category());
+        }
         const std::string program = programFolder() / "korvex";
         const winsize size{.ws_row = 31, .ws_col = 97};
         int master = -1;
         process_ = forkpty(&master, nullptr, nullptr, &size);
-        if (process_ == 0) _exit(execl(program.c_str(), program.c_str(), nullptr));
+        if (process_ == 0) {
+            if (file && dup2(file.get(), redirection->stream) < 0) _exit(127);
+            _exit(execl(program.c_str(), program.c_str(), nullptr));
+        }
         if (process_ < 0) throw std::system_error(errno, std::generic_category());
         master_ = FileDescriptor(master);
     }
@@ -151,6 +172,33 @@ TEST_F(Terminal, AnErrorAtThePromptDoesNotMakeTheProgramFail) {
     ASSERT_TRUE(shows("typed"));
     type("quit\n");
     EXPECT_EQ(awaitExit(), 0);
+}
+
+// Whether the statements are typed is a question about standard input alone.
+class InputFromAFile : public Terminal {
+protected:
+    InputFromAFile()
+        : Terminal(Redirection{STDIN_FILENO, "input.k", "error('read')\ndisp(6 * 7)\n"}) {}
+};
+
+TEST_F(InputFromAFile, AnErrorMakesTheProgramFailAlsoWithOutputOnATerminal) {
+    ASSERT_TRUE(shows("read"));
+    ASSERT_TRUE(shows("42"));
+    EXPECT_EQ(awaitExit(), 1);
+}
+
+class OutputToAFile : public Terminal {
+protected:
+    OutputToAFile() : Terminal(Redirection{STDOUT_FILENO, "output.txt"}) {}
+};
+
+TEST_F(OutputToAFile, AnErrorTypedDoesNotMakeTheProgramFail) {
+    type("error('typed')\n");
+    ASSERT_TRUE(shows("typed"));
+    type("disp(6 * 7); quit\n");
+    EXPECT_EQ(awaitExit(), 0);
+    // The prompts are shown to whoever types.
+    EXPECT_EQ(readFile("output.txt"), ">> >> 42\n");
 }
 
 TEST_F(Terminal, ABackgroundJobOutlivesKorvex) {
