@@ -267,6 +267,41 @@ TEST_F(Encodings, ReadNumbersOfUnitsThatArriveInHalves) {
     });
 }
 
+// A first half alone at the end of the data is read again as it was when it is given back, in
+// the byte order that the mark or the default gave.
+TEST_F(Encodings, GiveBackAnUnpairedSurrogateAtTheEndInItsByteOrder) {
+    struct Form {
+        std::string encoding, mark;
+        bool bigEndian;
+    };
+    for (const Form& form : {Form{"UTF-16", "", false}, Form{"UTF-16", "255 254", false},
+                             Form{"UTF-16", "254 255", true}, Form{"UTF-16LE", "", false},
+                             Form{"UTF-16BE", "", true}}) {
+        SCOPED_TRACE(form.encoding + " " + form.mark);
+        // The bytes of the units, after the mark, as a K row.
+        const auto open = [&](std::initializer_list<unsigned> units, std::string_view tail = "") {
+            std::string row = "[" + form.mark;
+            for (const unsigned unit : units) {
+                const unsigned low = unit & 0xFF, high = unit >> 8;
+                row += " " + std::to_string(form.bigEndian ? high : low) + " " +
+                       std::to_string(form.bigEndian ? low : high);
+            }
+            return "f = holding(" + row + " " + std::string(tail) + "], 'r', 'n', '" +
+                   form.encoding + "');";
+        };
+        const std::string read = "double(fscanf(f, '%s %c'))";
+        const auto unsupported = [](std::string value) {
+            return warns("KORVEX:iofun:UnsupportedEncoding", std::move(value));
+        };
+        expectCases({
+            {open({'A', ' ', 0xD800}) + read, unsupported("[65 65533]")},
+            {open({'A', ' ', 0xD800}, "55") + read, unsupported("[65 65533]")},
+            {open({'A', '\r', 0xD800}) + "{double(fgets(f)), double(fgets(f)), fgets(f)}",
+             unsupported("{[65 13], 65533, -1}")},
+        });
+    }
+}
+
 TEST_F(Encodings, SubstituteWhatTheyCannotExpress) {
     const auto read = [](const std::string& bytes) {
         return "f = holding(" + bytes + "); fread(f, [1 Inf], 'char')";

@@ -269,6 +269,9 @@ TcodnStream::Converted TcodnStream::convertToUnicode(std::span<char16_t> destina
         ucnv_toUnicode(converter_.get(), &target, first + step, &source, source + bytes.size(),
                        nullptr, atEnd, &status);
         if (target != first && U16_IS_LEAD(target[-1])) dropHeldUnit(converter_.get());
+        // The flush at the end of the data resets the converter, which forgets the byte order
+        // that what is given back must be read in again.
+        if (atEnd && byteOrder_) tellByteOrder();
 
         const auto used = static_cast<std::size_t>(source - bytes.data());
         consume(used);
