@@ -195,7 +195,9 @@ TEST_F(Files, GiveLinesWithTheirTerminators) {
         {line, "{'e', [], -4}"},
         {line, "{-1, [], -4}"},
         {"f = holding([97 10]);" + line, "{['a' 10], 10, -4}"},
-        {"f = holding([], 'w');" + line, "{-1, [], -3}"},
+        {"f = holding([97 10], 'a');" + line, "{'', [], -3}"},
+        {"f = holding([], 'w');" + line, "{'', [], -3}"},
+        {"f = holding([], 'w+');" + line, "{-1, [], -3}"},
         {"f = fopen('/proc/self/mem');" + line, "{-1, [], " + std::to_string(EIO) + "}"},
     });
 }

@@ -117,8 +117,10 @@ fileStream::Line vlAbsFile::fgets(std::size_t maxChars) {
     if (!nothingRead) return line;
     kaDestroyArray(line.text);
 
-    // A failure must end a loop over the lines, as the end of the file does.
-    const bool noMore = stream_->atEof() || stream_->error() != IoStatus::Ok;
+    // A file that is not open for reading gives the empty text. A device that fails must end a
+    // loop over the lines, as the end of the file does.
+    const bool noMore = stream_->atEof() || (lastError_ != IoStatus::NotOpenForReading &&
+                                             stream_->error() != IoStatus::Ok);
     return {noMore ? kaCreateDoubleScalar(-1) : kaCreateString(""), 0};
 }
 
