@@ -1,5 +1,9 @@
 // lookfor: searching the help texts of all visible K-files for a keyword.
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "korvex/console.h"
 #include "korvex/kpath.h"
 
@@ -38,13 +42,20 @@ private:
     bool firstLine_ = false;
 };
 
+/// A contents file describes other files, and so does every file in a folder of contents.
+bool isContentsPath(std::string_view path) {
+    constexpr std::array<std::string_view, 3> spellings{"Contents", "CONTENTS", "contents"};
+    return std::ranges::any_of(
+        spellings, [path](std::string_view word) { return path.find(word) != path.npos; });
+}
+
 void searchFolder(LookForCollector& collector, const std::string& folder, bool wholeText) {
     for (const std::string& name : ioGetDirList(folder, "*.k")) {
         if (utIsInterruptPending()) return;
-        if (utEqualsIgnoringCase(name, contentsFileName)) continue;
-        const bool matched =
-            wholeText ? helpForFile(collector, kpCombinePathName(folder, name), HelpMode::Print)
-                      : printFileH1(collector, folder, name);
+        const std::string path = kpCombinePathName(folder, name);
+        if (isContentsPath(path)) continue;
+        const bool matched = wholeText ? helpForFile(collector, path, HelpMode::Print)
+                                       : printFileH1(collector, folder, name);
         if (!matched) continue;
         if (wholeText) utPuts("\n");
         ioFlush();

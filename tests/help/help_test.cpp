@@ -195,17 +195,22 @@ TEST_F(Help, NoFileNameChangesTheCommandOfItsLink) {
 
 TEST_F(Help, LookforSearchesHelpTexts) {
     const std::string longWord(400, 'w');
-    writeFiles({{"contents/listcontents.k", "% Shows a line.\n"}, {"long.k", "% " + longWord}});
-    setPath({"contents"});
+    // A path that holds "contents" in one of its three spellings is no help of its own.
+    writeFiles({{"contents/listed.k", "% Shows a line.\n"},
+                {"shown/CONTENTS.k", "% Shows a line.\n"},
+                {"shown/ConTents.k", "% Shows a line.\n"},
+                {"shown/oldcontents.k", "% Shows a line.\n"},
+                {"long.k", "% " + longWord}});
+    setPath({"contents", "shown"});
     const std::string fgets = linkedRow("help", "fgets", "Read a line from a file");
     expectCases({
         // The builtins come after the files.
         {"lookfor 'A LINE'", prints(linkedRow("help", "plot", "Draws a Line.") +
-                                    linkedRow("help", "listcontents", "Shows a line.") + fgets)},
+                                    linkedRow("help", "ConTents", "Shows a line.") + fgets)},
         {"lookfor saw", prints(linkedRow("help", "saw", "Cuts."))},
         {"lookfor fetches", prints(linkedRow("help", "get", "Fetches."))},
         {"lookfor -all 'a line'", prints("plot: Draws a Line.\nplot:  A line anew.\n\n"
-                                         "listcontents: Shows a line.\n\n" +
+                                         "ConTents: Shows a line.\n\n" +
                                          fgets)},
         {"lookfor anew /all", prints("plot:  A line anew.\n\n")},
         {"lookfor Anew", prints("Anew not found.\n")},
