@@ -54,6 +54,14 @@ ClassId arithmeticClass(ClassId a, ClassId b) {
     return a == ClassId::Single || b == ClassId::Single ? ClassId::Single : ClassId::Double;
 }
 
+ClassId combinedClass(ClassId a, ClassId b, const std::string& operation) {
+    if (isIntegerClass(a) && isIntegerClass(b) && a != b) {
+        kaErrMsgIdAndTxt("KORVEX:classMismatch", "%s cannot combine %s with %s.", operation.c_str(),
+                         kaClassIdToName(a), kaClassIdToName(b));
+    }
+    return arithmeticClass(a, b);
+}
+
 void checkCanFormArray(const kaArray* value) {
     if (kaIsPlain(value) || kaIsContainer(value)) return;
     kaErrMsgIdAndTxt("KORVEX:classMismatch", "There are no arrays of class %s: use a cell array.",

@@ -44,6 +44,9 @@ inline std::optional<double> realScalar(const kaArray* array) {
 
 /// The class in which two plain classes meet: the first integer class, else single, else double.
 ClassId arithmeticClass(ClassId a, ClassId b);
+/// The same, for an operation on both, which refuses two different integer classes. `operation`
+/// begins the error, as "The operator +".
+ClassId combinedClass(ClassId a, ClassId b, const std::string& operation);
 
 /// Raises an error for a function handle or an object, of which there are only scalars.
 void checkCanFormArray(const kaArray* value);

@@ -10,8 +10,10 @@ namespace korvex::interpreter {
 namespace {
 
 /// Cells take in anything; characters win over numbers, and logical stays only among its kind.
+/// Numbers join in the class that arithmetic on them gives, which two integer classes have not.
 ClassId joinedClass(Pieces pieces) {
     if (std::ranges::any_of(pieces, kaIsCell)) return ClassId::Cell;
+    const bool hasText = std::ranges::any_of(pieces, kaIsChar);
     ClassId joined = ClassId::Unknown;
     for (const kaArray* piece : pieces) {
         if (isEmptyMatrix(piece)) continue;
@@ -23,8 +25,7 @@ ClassId joinedClass(Pieces pieces) {
             kaErrMsgIdAndTxt("KORVEX:classMismatch", "Cannot join class %s with class %s.",
                              kaClassIdToName(joined), kaClassIdToName(id));
         } else {
-            const bool isText = joined == ClassId::Char || id == ClassId::Char;
-            joined = isText ? ClassId::Char : arithmeticClass(joined, id);
+            joined = hasText ? ClassId::Char : combinedClass(joined, id, "Joining");
         }
     }
     return joined == ClassId::Unknown ? ClassId::Double : joined;

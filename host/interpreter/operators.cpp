@@ -100,13 +100,8 @@ bool relation(TokenKind op, T a, T b) {
 }
 
 ClassId resultClass(TokenKind op, const kaArray* left, const kaArray* right) {
-    const ClassId a = kaGetClassID(left);
-    const ClassId b = kaGetClassID(right);
-    if (isIntegerClass(a) && isIntegerClass(b) && a != b) {
-        failOperator("KORVEX:classMismatch", op,
-                     "cannot combine " + kaGetClassName(left) + " with " + kaGetClassName(right));
-    }
-    return arithmeticClass(a, b);
+    return combinedClass(kaGetClassID(left), kaGetClassID(right),
+                         "The operator " + std::string(syntax::spellingOf(op)));
 }
 
 /// Whether some negative base has a fractional exponent.

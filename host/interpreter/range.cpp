@@ -27,7 +27,9 @@ Range::Range(std::span<const kaArray* const> bounds) {
     first_ = boundOf(bounds.front());
     last_ = boundOf(bounds.back());
     if (bounds.size() == 3) step_ = boundOf(bounds[1]);
-    for (const kaArray* bound : bounds) class_ = arithmeticClass(class_, kaGetClassID(bound));
+    for (const kaArray* bound : bounds) {
+        class_ = combinedClass(class_, kaGetClassID(bound), "The operator :");
+    }
     if (kaIsChar(bounds.front()) && kaIsChar(bounds.back())) class_ = ClassId::Char;
     if (step_ == 0) return;
 

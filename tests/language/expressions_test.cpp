@@ -102,6 +102,10 @@ TEST_F(Expressions, Ranges) {
         {"numel(single(0):single(0.1):0.5)", "6"},
         {"int8(120):200", raises("KORVEX:badOperand")},
         {"int8(1):0.5:3", raises("KORVEX:badOperand")},
+        {"{int8(1):int8(2):5, single(1):2}", "{int8([1 3 5]), single([1 2])}"},
+        {"int8(1):int16(3)",
+         raises("KORVEX:classMismatch", "The operator : cannot combine int8 with int16.")},
+        {"1:uint8(1):int8(3)", raises("KORVEX:classMismatch")},
         {"1:Inf", raises("KORVEX:outOfMemory")},
         {"[1 2]:3", raises("KORVEX:badOperand")},
     });
@@ -120,6 +124,13 @@ TEST_F(Expressions, Concatenation) {
         {"[struct('a', 1), struct('b', 1)]", raises("KORVEX:fieldMismatch")},
         {"[struct('a', 1), 1]", raises("KORVEX:classMismatch")},
         {"[@size, @size]", raises("KORVEX:classMismatch")},
+        // Numbers join as arithmetic combines them, text wins wherever it stands.
+        {"{[int8(1) true 2 single(3)], [int8(1) int16(2) 'a'], [int8(1) 'a' int16(2)]}",
+         "{int8([1 1 2 3]), char([1 2 97]), char([1 97 2])}"},
+        {"[int8(1) int16(1)]",
+         raises("KORVEX:classMismatch", "Joining cannot combine int8 with int16.")},
+        {"[int8(1); 2; uint8(1)]", raises("KORVEX:classMismatch")},
+        {"cat(3, int8(1), int16(1))", raises("KORVEX:classMismatch")},
     });
 }
 
