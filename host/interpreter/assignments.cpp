@@ -1,4 +1,5 @@
 // The assignment statements.
+#include <algorithm>
 #include <climits>
 #include <deque>
 
@@ -33,6 +34,19 @@ std::optional<Positions> listedCells(const kaArray* variable, const Levels& leve
     const kaArray* cells = storedAt(variable, pathOf(levels).first(levels.size() - 1));
     if (!cells || !kaIsCell(cells)) return std::nullopt;
     return selectToRead(cells, subscripts).positions;
+}
+
+/// A variable that a multiple assignment changes in a copy.
+struct StagedVariable {
+    Variable* variable;
+    ArrayPtr value;
+};
+
+/// The value after a store into it, changed in place where it can be.
+ArrayPtr changed(ArrayPtr current, const Levels& levels, ArrayPtr value) {
+    if (levels.empty()) return value;
+    ArrayPtr result = assign(current.get(), pathOf(levels), std::move(value));
+    return result ? std::move(result) : std::move(current);
 }
 
 void checkValueCount(const Values& values, std::size_t needed) {
@@ -75,18 +89,38 @@ void Evaluator::multipleAssignment(const Node& node) {
     // So that `[varargout{1:nargout}] = f()` passes on what f gives unasked.
     if (count == 0 && !values.empty()) cells[0]->push_back(0);
 
+    // An assignment that fails changes nothing. Only a target with an index can fail, and that
+    // only at its first value, so the variables before the last such target change in copies,
+    // which replace them once every target took its value.
+    std::size_t lastFallible = 0;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!levels[i].empty()) lastFallible = i;
+    }
+    std::vector<StagedVariable> staged;
+    const auto store = [&](std::size_t i, ArrayPtr value) {
+        Variable& variable = frame_.variable(nameOf(targets[i]));
+        auto copy = std::ranges::find(staged, &variable, &StagedVariable::variable);
+        if (copy == staged.end()) {
+            if (i >= lastFallible) return this->store(targets[i], levels[i], std::move(value));
+            const kaArray* now = variable.get();
+            copy = staged.insert(copy, {&variable, now ? Value::share(now) : nullptr});
+        }
+        copy->value = changed(std::move(copy->value), levels[i], std::move(value));
+    };
     auto value = values.begin();
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (!cells[i]) {
-            store(targets[i], levels[i], std::move(*value++).take());
-        } else {
-            for (const std::size_t cell : *cells[i]) {
-                levels[i].back().subscripts[0] = ArrayPtr(kaCreateScalar(cell + 1));
-                store(targets[i], levels[i], std::move(*value++).take());
-            }
+            store(i, std::move(*value++).take());
+            continue;
         }
-        if (!node.silent) show(targets[i]);
+        for (const std::size_t cell : *cells[i]) {
+            levels[i].back().subscripts[0] = ArrayPtr(kaCreateScalar(cell + 1));
+            store(i, std::move(*value++).take());
+        }
     }
+    for (auto& [variable, copy] : staged) variable->set(std::move(copy));
+    if (node.silent) return;
+    for (const Node& target : targets) show(target);
 }
 
 /// Does `x = [x, more]` and `x = [x; more]`, where x is a variable or a cell or field in one,
