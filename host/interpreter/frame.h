@@ -34,7 +34,8 @@ private:
     Scope& scope_;
     inWorkspace& workspace_;
     Frame* caller_ = innermost_;
-    int depth_ = caller_ ? caller_->depth_ + 1 : 1;
+    /// The code at the top level is no call.
+    int depth_ = caller_ ? caller_->depth_ + 1 : 0;
     int line_ = scope_.node.position.line;
     boost::container::small_vector<Binding*, 8> bindings_;
 };

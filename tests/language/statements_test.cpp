@@ -106,7 +106,11 @@ TEST_F(Statements, DepthIsAnErrorNotACrash) {
     const auto runaway = raises("KORVEX:recursionLimit");
     writeFile("forever.k", "function x = forever\nx = " + repeated("[1 + ", 150) + "forever" +
                                repeated("]", 150) + ";");
+    writeFile("nest.k", "function n = nest(n)\nif n > 1, n = nest(n - 1) + 1; end");
     expectCases({
+        {"nest(500)", "500"},
+        {"nest(501)", raises("KORVEX:recursionLimit", "The limit of 500 nested calls")},
+        {"eval('nest(500)')", runaway},
         {repeated("(", deep), tooDeep},
         {repeated("-", deep) + "1", tooDeep},
         {"a = 1; a" + repeated("(1)'", deep), tooDeep},
