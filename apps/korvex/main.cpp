@@ -58,11 +58,21 @@ void report(const KExceptionEnvelope& error) {
     console().write(Channel::Message, text + stackText(error.stack()));
 }
 
-/// Whether the terminal showed the Ctrl-C that interrupted, as ^C.
+/// Whether the terminal showed the Ctrl-C that interrupted, as ^C. Where the input is no terminal,
+/// the key was typed at the one that shows the output.
 bool echoedInterrupt() {
-    termios modes{};
-    return tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ECHO) &&
-           (modes.c_lflag & ECHOCTL) && (modes.c_lflag & ISIG);
+    for (const int terminal : {STDIN_FILENO, STDERR_FILENO, STDOUT_FILENO}) {
+        termios modes{};
+        if (tcgetattr(terminal, &modes) != 0) continue;
+        return (modes.c_lflag & ECHO) && (modes.c_lflag & ECHOCTL) && (modes.c_lflag & ISIG);
+    }
+    return false;
+}
+
+ExitStatus reportInterrupt(const Vantrel::System::InterruptException& interrupt) {
+    if (echoedInterrupt()) console().noteEchoed("^C");
+    console().write(Channel::Message, std::string(interrupt.what()) + "\n");
+    return interrupted;
 }
 
 /// Runs code and reports what stopped it, if anything did.
@@ -75,9 +85,7 @@ ExitStatus reporting(Action action) {
         report(error);
         return failure;
     } catch (const Vantrel::System::InterruptException& interrupt) {
-        if (echoedInterrupt()) console().noteEchoed("^C");
-        console().write(Channel::Message, std::string(interrupt.what()) + "\n");
-        return interrupted;
+        return reportInterrupt(interrupt);
     }
 }
 
@@ -94,6 +102,8 @@ int nextKey() {
 }
 
 Reading readLine(std::string& line) {
+    // A Ctrl-C that came after the last statement had ended is for the reading.
+    if (utInterruptState::SetInterruptPending(false)) return Reading::Cancelled;
     errno = 0;
     for (int c; (c = nextKey()) != EOF; line += static_cast<char>(c)) {
         if (c == '\n') return Reading::Complete;
@@ -137,16 +147,24 @@ Reading readStatements(std::string& code) {
     return Reading::Complete;
 }
 
-/// Runs statements as they are read. An error ends only its statement; but where they come from a
-/// file or a pipe, which no one watches, it also makes the program fail in the end.
+/// Runs statements as they are read. An error or Ctrl-C ends only its statement; but where they
+/// come from a file or a pipe, which no one watches, an error makes the program fail in the end,
+/// and Ctrl-C ends it, as it ends a file that korvex runs.
 void converse(Session& session, ExitStatus& status) {
     const bool isTyped = isatty(STDIN_FILENO);
     for (Reading reading = Reading::Complete; reading != Reading::EndOfInput;) {
         std::string code;
         reading = readStatements(code);
-        if (reading == Reading::Cancelled) continue;
-        const ExitStatus ran = reporting([&] { session.run(code); });
-        if (ran == failure && !isTyped) status = failure;
+        ExitStatus ran = success;
+        if (reading == Reading::Cancelled) {
+            if (isTyped) continue;
+            ran = reportInterrupt(Vantrel::System::InterruptException());
+        } else {
+            ran = reporting([&] { session.run(code); });
+        }
+        if (isTyped || ran == success) continue;
+        status = ran;
+        if (ran == interrupted) return;
     }
 }
 
@@ -164,6 +182,19 @@ int run(const std::vector<std::string>& arguments) {
     }
 }
 
+/// What korvex refuses in its arguments, other than --help and --version alone.
+std::optional<std::string> commandLineProblem(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return std::nullopt;
+    const std::string& first = arguments[0];
+    const bool takesCode = first == "-e";
+    if (takesCode && arguments.size() == 1) return "-e needs the code to run";
+    const bool isOption = takesCode || first == "--help" || first == "--version";
+    if (first.starts_with('-') && !isOption) return "unknown option '" + first + "'";
+    const std::size_t allowed = takesCode ? 2 : 1;
+    if (arguments.size() > allowed) return "unexpected argument '" + arguments[allowed] + "'";
+    return std::nullopt;
+}
+
 int dispatch(const std::vector<std::string>& arguments) {
     const std::string first = arguments.empty() ? "" : arguments[0];
     if (arguments.size() == 1 && first == "--help") {
@@ -174,8 +205,8 @@ int dispatch(const std::vector<std::string>& arguments) {
         std::printf("korvex %s\n", svKorvexVersion());
         return success;
     }
-    if (first == "-e" ? arguments.size() != 2 : arguments.size() > 1 || first.starts_with('-')) {
-        std::fputs(usage, stderr);
+    if (const auto problem = commandLineProblem(arguments)) {
+        std::fprintf(stderr, "korvex: %s\n%s", problem->c_str(), usage);
         return badUsage;
     }
     try {

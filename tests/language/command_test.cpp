@@ -1,3 +1,5 @@
+#include <sys/wait.h>
+
 #include <cstdlib>
 
 #include <gmock/gmock.h>
@@ -27,8 +29,9 @@ TEST_F(Command, RunsCodeFilesAndInput) {
         {{"-e", "fprintf('a'); error('my:id', 'b'); fprintf('c')"}, "", 1, "a", "my:id"},
         {{"-e", "try, quit(3), end, fprintf('after')"}, "", 3, "", ""},
         {{"missing.k"}, "", 1, "", "missing.k"},
-        {{"-e"}, "", 2, "", "Usage"},
-        {{"--bad"}, "", 2, "", "Usage"},
+        {{"-e"}, "", 2, "", "korvex: -e needs the code to run\nUsage"},
+        {{"--bad"}, "", 2, "", "korvex: unknown option '--bad'\nUsage"},
+        {{"script.k", "more"}, "", 2, "", "korvex: unexpected argument 'more'\nUsage"},
         {{}, "x = [1 ...\n2\n3 4];\nfor i = x\nfprintf('%d', i);\nend", 0, "1324", ""},
         // Input that is not typed goes on after an error, but then fails unless quit says not.
         {{}, "x = 1;\nunknown\nx = (\nfprintf('%d', x)\nquit\nx\n", 1, "1", "unknown"},
@@ -62,17 +65,19 @@ TEST_F(Command, TakesItsSearchPathFromTheEnvironment) {
     EXPECT_THAT(result.errors, HasSubstr("fail.k, line 2"));
 }
 
-TEST_F(Command, CtrlCEndsOnlyTheStatementAndCannotBeCaught) {
+// Statements that nobody types end with Ctrl-C, as a file that korvex runs does.
+TEST_F(Command, CtrlCEndsInputThatIsNotTypedAndCannotBeCaught) {
     // The signal is sent once the loop has shown, by its file, that it runs.
     writeFile("input",
-              "x = 7; try, fclose(fopen('running', 'w')); while 1, end, catch, x = 0; end\n"
-              "fprintf('%d', x)\n");
+              "try, fclose(fopen('running', 'w')); while 1, end, catch, fprintf('caught'); end\n"
+              "fprintf('after')\n");
     std::filesystem::create_symlink(programFolder() / "korvex", "korvex");
-    EXPECT_EQ(std::system("exec <input >output 2>errors; (until [ -e running ]; do "
-                          "kill -0 $$ || exit; sleep 0.01; done; kill -INT $$) & exec ./korvex"),
-              0);
-    EXPECT_EQ(readFile("output"), "7");
-    EXPECT_THAT(readFile("errors"), HasSubstr("terminated by user"));
+    const int status = std::system(
+        "exec <input >output 2>errors; (until [ -e running ]; do "
+        "kill -0 $$ || exit; sleep 0.01; done; kill -INT $$) & exec ./korvex");
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(readFile("output"), "");
+    EXPECT_EQ(readFile("errors"), "Operation terminated by user.\n");
 }
 
 }  // namespace

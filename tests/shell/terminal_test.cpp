@@ -23,7 +23,9 @@ struct Redirection {
 
 class Terminal : public KTest {
 protected:
-    explicit Terminal(const std::optional<Redirection>& redirection = std::nullopt) {
+    /// With `pipedInput`, korvex reads its statements from a pipe that `feed` writes to.
+    explicit Terminal(const std::optional<Redirection>& redirection = std::nullopt,
+                      bool pipedInput = false) {
         FileDescriptor file;
         if (redirection) {
             const bool reads = redirection->stream == STDIN_FILENO;
@@ -35,12 +37,19 @@ protected:
         }
         const std::string program = programFolder() / "korvex";
         const winsize size{.ws_row = 31, .ws_col = 97};
+        int ends[2] = {-1, -1};
+        if (pipedInput && pipe2(ends, O_CLOEXEC) != 0) {
+            throw std::system_error(errno, std::generic_category());
+        }
         int master = -1;
         process_ = forkpty(&master, nullptr, nullptr, &size);
         if (process_ == 0) {
             if (file && dup2(file.get(), redirection->stream) < 0) _exit(127);
+            if (pipedInput && dup2(ends[0], STDIN_FILENO) < 0) _exit(127);
             _exit(execl(program.c_str(), program.c_str(), nullptr));
         }
+        if (pipedInput) close(ends[0]);
+        input_ = FileDescriptor(ends[1]);
         if (process_ < 0) throw std::system_error(errno, std::generic_category());
         master_ = FileDescriptor(master);
     }
@@ -50,6 +59,9 @@ protected:
     }
 
     void type(std::string_view keys) { writeAll(master_.get(), keys); }
+    void feed(std::string_view statements) { writeAll(input_.get(), statements); }
+    /// So that waiting for korvex to end cannot last for ever.
+    void endInput() { input_ = FileDescriptor(); }
 
     /// Waits for the text, and forgets the screen up to its end.
     testing::AssertionResult shows(std::string_view text) {
@@ -90,6 +102,7 @@ protected:
 private:
     pid_t process_;
     FileDescriptor master_;
+    FileDescriptor input_;
     std::string screen_;
 };
 
@@ -214,6 +227,30 @@ TEST_F(Terminal, MovefileAsksNoQuestion) {
     permissions(folder() / "bin/mv", std::filesystem::perms::owner_all);
     type("setenv('PATH', [cd '/bin']); fprintf('<%d>', movefile('a', 'b'))\n");
     EXPECT_TRUE(shows("<1>"));
+}
+
+/// korvex at a terminal, reading statements that come from a pipe.
+class PipedTerminal : public Terminal {
+protected:
+    PipedTerminal() : Terminal(std::nullopt, true) {}
+
+    /// Ctrl-C, typed once korvex shows `shown`, ends it with the message on a line of its own.
+    void expectControlCEnds(std::string_view statements, std::string_view shown) {
+        feed(statements);
+        ASSERT_TRUE(shows(shown));
+        type("\003");
+        ASSERT_TRUE(shows("^C\r\nOperation terminated by user.\r\n"));
+        endInput();
+        EXPECT_EQ(awaitExit(), 130);
+    }
+};
+
+TEST_F(PipedTerminal, ControlCEndsTheStatementsThatFollow) {
+    expectControlCEnds("fprintf('looping\\n'); while true, end\nfprintf('after')\n", "looping\r\n");
+}
+
+TEST_F(PipedTerminal, ControlCEndsTheWaitForStatements) {
+    expectControlCEnds("fprintf('waiting\\n')\n", "waiting\r\n");
 }
 
 // The command window itself, as a person at the prompt sees it.
