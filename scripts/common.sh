@@ -15,14 +15,20 @@ install_packages() {
     ((${#missing[@]})) || return 0
 
     if ((EUID != 0)); then
-        if ! command -v sudo >/dev/null; then
+        # sudo runs only where it need not ask: a user who may not use it would be asked for a
+        # password three times, only to be refused.
+        local has_sudo=0
+        command -v sudo >/dev/null && has_sudo=1
+        if ((!has_sudo)) || ! sudo -n true 2>/dev/null </dev/null; then
             echo "These Debian packages are missing: ${missing[*]}"
             echo "Install them as root:"
             echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}"
-            echo "or install sudo, and this script will install them."
+            echo -n "or run this command as root, or give this user sudo rights, "
+            echo "and it will install them."
+            ((!has_sudo)) || echo "Where sudo asks for a password, run 'sudo -v' just before."
             return 1
         fi
-        sudo=(sudo)
+        sudo=(sudo -n)
     fi
     echo "Installing ${missing[*]}"
     "${sudo[@]}" apt-get update -qq </dev/null
