@@ -107,9 +107,14 @@ TEST_F(Statements, DepthIsAnErrorNotACrash) {
     writeFile("forever.k", "function x = forever\nx = " + repeated("[1 + ", 150) + "forever" +
                                repeated("]", 150) + ";");
     writeFile("nest.k", "function n = nest(n)\nif n > 1, n = nest(n - 1) + 1; end");
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer's frames are too large for 500 calls in the stack.
     expectCases({
         {"nest(500)", "500"},
         {"nest(501)", raises("KORVEX:recursionLimit", "The limit of 500 nested calls")},
+    });
+#endif
+    expectCases({
         {"eval('nest(500)')", runaway},
         {repeated("(", deep), tooDeep},
         {repeated("-", deep) + "1", tooDeep},
