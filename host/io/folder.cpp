@@ -44,6 +44,16 @@ bool namesFile(int folder, const char* name, int file) {
            named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
+std::function<void(std::string_view)>& changeHook() {
+    static std::function<void(std::string_view)> hook;
+    return hook;
+}
+
+/// Runs the test hook before a change of `entry`.
+void changing(std::string_view entry) {
+    if (const auto& hook = changeHook()) hook(entry);
+}
+
 struct FolderStreamCloser {
     void operator()(DIR* stream) const { closedir(stream); }
 };
@@ -67,6 +77,10 @@ std::string randomEnd() {
 }  // namespace korvex::io
 
 using namespace korvex::io;
+
+void ioSetFolderChangeHook(std::function<void(std::string_view entry)> hook) {
+    changeHook() = std::move(hook);
+}
 
 std::optional<ioFolder> ioFolder::open(std::string_view name) {
     if (!korvex::kpath::isWholeName(name)) {
@@ -139,15 +153,18 @@ bool ioFolder::names(std::string_view entry, int file) const {
 }
 
 bool ioFolder::removeFile(std::string_view entry) const {
+    changing(entry);
     return unlinkat(folder_.get(), entryName(entry).c_str(), 0) == 0;
 }
 
 bool ioFolder::removeFolder(std::string_view entry) const {
+    changing(entry);
     return unlinkat(folder_.get(), entryName(entry).c_str(), AT_REMOVEDIR) == 0;
 }
 
 bool ioFolder::changeMode(std::string_view entry,
                           const std::function<mode_t(const struct stat&)>& permissions) const {
+    changing(entry);
     // A path descriptor opens any file without reading it, and without following a link; the
     // mode is then changed on that file through its entry in /proc, which leads nowhere else.
     const FileDescriptor file = openEntry(entry, O_PATH);
@@ -163,6 +180,7 @@ bool ioFolder::changeMode(std::string_view entry,
 
 bool ioFolder::rename(std::string_view entry, const ioFolder& destination,
                       std::string_view to) const {
+    changing(entry);
     return renameat(folder_.get(), entryName(entry).c_str(), destination.get(),
                     entryName(to).c_str()) == 0;
 }
@@ -171,29 +189,46 @@ bool ioFolder::sync() const {
     return retryInterrupted([&] { return fsync(folder_.get()); }) == 0;
 }
 
-std::optional<ioHiddenFile> ioHiddenFile::create(const ioFolder& folder, std::string_view entry) {
+bool ioFolder::makeFolder(std::string_view entry, mode_t mode) const {
+    return mkdirat(folder_.get(), entryName(entry).c_str(), mode) == 0;
+}
+
+std::optional<std::string> ioFolder::makeHidden(
+    std::string_view entry, const std::function<bool(int folder, const char* name)>& make) const {
     if (!isEntry(entry)) return std::nullopt;
-    FileDescriptor ownFolder(fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
-    if (!ownFolder) return std::nullopt;
     constexpr std::size_t added = std::string_view(".").size() + std::string_view(".XXXXXX").size();
     // A long name gives up its end, so that the hidden one still fits in the folder.
     const std::string start = "." + std::string(utCutText(entry, NAME_MAX - added));
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = start + randomEnd();
-        FileDescriptor file = folder.openEntry(name, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
-        if (file) {
-            // A umask may have taken the caller's own rights.
-            if (fchmod(file.get(), S_IRUSR | S_IWUSR) != 0) {
-                const int error = errno;
-                unlinkat(folder.get(), name.c_str(), 0);
-                errno = error;
-                return std::nullopt;
-            }
-            return ioHiddenFile(std::move(ownFolder), std::move(name), std::move(file));
-        }
+        if (make(folder_.get(), name.c_str())) return name;
         if (errno != EEXIST) return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool ioFolder::changeOwnMode(const std::function<mode_t(const struct stat&)>& permissions) const {
+    const auto own = status();
+    return own && fchmod(folder_.get(), permissions(*own) & ALLPERMS) == 0;
+}
+
+std::optional<ioHiddenFile> ioHiddenFile::create(const ioFolder& folder, std::string_view entry) {
+    FileDescriptor ownFolder(fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    if (!ownFolder) return std::nullopt;
+    FileDescriptor file;
+    auto name = folder.makeHidden(entry, [&](int, const char* hidden) {
+        file = folder.openEntry(hidden, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+        return static_cast<bool>(file);
+    });
+    if (!name) return std::nullopt;
+    // A umask may have taken the caller's own rights.
+    if (fchmod(file.get(), S_IRUSR | S_IWUSR) != 0) {
+        const int error = errno;
+        unlinkat(folder.get(), name->c_str(), 0);
+        errno = error;
+        return std::nullopt;
+    }
+    return ioHiddenFile(std::move(ownFolder), std::move(*name), std::move(file));
 }
 
 ioHiddenFile::~ioHiddenFile() {

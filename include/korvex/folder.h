@@ -61,6 +61,17 @@ public:
     /// Makes what has changed in the list of entries durable.
     bool sync() const;
 
+    /// Makes `entry`, a new folder, with `mode` less the umask.
+    bool makeFolder(std::string_view entry, mode_t mode) const;
+    /// Makes a new entry hidden beside `entry`, named as `ioHiddenFile` names its file, through
+    /// `make` (mkdirat, symlinkat... on this folder and a name), which fails with EEXIST where the
+    /// name is taken. Returns the name that it made.
+    std::optional<std::string> makeHidden(
+        std::string_view entry,
+        const std::function<bool(int folder, const char* name)>& make) const;
+    /// Sets the permissions of the folder itself to what `permissions` makes of its status.
+    bool changeOwnMode(const std::function<mode_t(const struct stat&)>& permissions) const;
+
     int get() const noexcept { return folder_.get(); }
 
 private:
@@ -68,6 +79,11 @@ private:
 
     FileDescriptor folder_;
 };
+
+/// For tests: `hook` runs before each removal, change of mode and rename of an entry, with the
+/// entry, so that a test can stage there what another process might do at that moment. An empty
+/// one, the default, does nothing.
+void ioSetFolderChangeHook(std::function<void(std::string_view entry)> hook);
 
 /// A new file hidden beside an entry of a folder, to take its place once it is written whole.
 class ioHiddenFile {

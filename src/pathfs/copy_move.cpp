@@ -1,50 +1,38 @@
-// copyfile and movefile. The library checks names and permissions; cp and mv do the work.
+// copyfile and movefile. The library checks names and permissions, and copies and moves through
+// the folders of the sources and the destination, each opened once.
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
+#include <set>
 
 #include "korvex/kpath.h"
 
 #include "pathfs/file_manipulator.h"
-#include "pathfs/shell_commands.h"
+#include "pathfs/folder_trees.h"
 
 namespace {
-
-/// The shell gets its command as one argument, which the system limits to 128 KiB.
-constexpr std::size_t operandBytesPerCommand = 64 * 1024;
 
 /// A link is replaced, not written through, so what it leads to does not matter.
 bool isWriteProtected(const std::string& name) {
     const auto status = ioGetLinkStatus(name);
     return status && !(status->permissions & S_IWUSR);
 }
-
-std::string finalComponent(const std::string& name) {
-    return kpSeparatePathName(name).name;
-}
-
-/// The sources as operands, in lists short enough for one command. Namesakes from different
-/// folders stay together: one cp or mv refuses to put the second over the first.
-std::vector<std::string> operandLists(NameList sources) {
-    std::ranges::stable_sort(sources, {}, finalComponent);
-    std::vector<std::string> lists(1);
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        if (lists.back().size() > operandBytesPerCommand &&
-            finalComponent(sources[i]) != finalComponent(sources[i - 1])) {
-            lists.emplace_back();
-        }
-        lists.back() += shellOperand(sources[i]);
-    }
-    return lists;
-}
-
 class CopyMoveFiles : public FileManipulator {
 protected:
     using FileManipulator::FileManipulator;
 
-    virtual std::string commandPrefix(bool force) const = 0;
     /// What stands for a source folder that goes into an existing folder. Empty after a failure.
     virtual NameList addDirectoryContents(const std::string& folder) { return {folder}; }
+    /// Puts `entry` of `from` at `to` in `into`; `fromName` and `toName` are their full names.
+    virtual bool transferOne(const ioFolder& from, const std::string& entry,
+                             const std::string& fromName, const ioFolder& into,
+                             const std::string& to, const std::string& toName) = 0;
+
+    bool setSystemError(const std::string& name, int error) {
+        return setError(failureText(name, error), "OSError");
+    }
 
 private:
     void parseOptions(Words options) override {
@@ -99,7 +87,8 @@ private:
             intoFolder ? destination : kpSeparatePathName(destination).folder;
         return withWritableFolder(folder, [&] {
             if (matchedPattern && !intoFolder) mkdir(destination.c_str(), 0775);
-            return transfer(sources, destination);
+            return transfer(sources, destination,
+                            intoFolder || (matchedPattern && ioIsFolder(destination)));
         });
     }
 
@@ -132,12 +121,30 @@ private:
         return action();
     }
 
-    bool transfer(const NameList& sources, const std::string& destination) {
-        for (const std::string& operands : operandLists(sources)) {
-            if (auto failure = failureOfCommand(commandPrefix(force_) + operands +
-                                                shellOperand(destination))) {
-                return setError(std::move(*failure), "OSError");
-            }
+    /// Each source is reached through its folder, opened once, and goes into the destination's.
+    bool transfer(const NameList& sources, const std::string& destination, bool intoFolder) {
+        if (sources.size() > 1 && !intoFolder) return setSystemError(destination, ENOTDIR);
+        std::optional<ioFolder> into;
+        std::string to;
+        if (intoFolder) {
+            into = ioFolder::open(destination);
+        } else if (auto parent = ioFolder::openParent(destination)) {
+            into = std::move(parent->first);
+            to = std::move(parent->second);
+        }
+        if (!into) return setSystemError(destination, errno);
+
+        std::set<std::string> placed;
+        for (const std::string& source : sources) {
+            const auto from = ioFolder::openParent(source);
+            if (!from) return setSystemError(source, errno);
+            const std::string& entry = from->second;
+            const std::string& target = intoFolder ? entry : to;
+            const std::string targetName =
+                intoFolder ? kpCombinePathName(destination, entry) : destination;
+            // Namesakes from different folders: the second would take the place of the first.
+            if (!placed.insert(target).second) return setSystemError(targetName, EEXIST);
+            if (!transferOne(from->first, entry, source, *into, target, targetName)) return false;
         }
         return true;
     }
@@ -157,10 +164,14 @@ public:
     CopyFiles() : CopyMoveFiles("COPYFILE") {}
 
 private:
-    /// A link in the destination is replaced, as mv replaces it, rather than written through to
-    /// a file that may lie anywhere.
-    std::string commandPrefix(bool force) const override {
-        return force ? R"(\cp -rpf --remove-destination)" : R"(\cp -rp --remove-destination)";
+    /// A file in the destination is replaced only by a whole copy, and a link there is replaced,
+    /// never written through to a file that may lie anywhere.
+    bool transferOne(const ioFolder& from, const std::string& entry, const std::string& fromName,
+                     const ioFolder& into, const std::string& to,
+                     const std::string& toName) override {
+        TreeCopy copy(true);
+        return copy.copy(from, entry, fromName, into, to, toName) ||
+               setError(copy.failure(), "OSError");
     }
 
     /// The contents are copied, or the folder itself when it has none.
@@ -179,7 +190,25 @@ public:
     MoveFiles() : CopyMoveFiles("MOVEFILE") {}
 
 private:
-    std::string commandPrefix(bool force) const override { return force ? R"(\mv -f)" : R"(\mv)"; }
+    /// Across devices the whole copy takes the destination's place before the source goes.
+    bool transferOne(const ioFolder& from, const std::string& entry, const std::string& fromName,
+                     const ioFolder& into, const std::string& to,
+                     const std::string& toName) override {
+        if (from.rename(entry, into, to)) return true;
+        if (errno != EXDEV) return setSystemError(fromName, errno);
+        TreeCopy copy(false);
+        if (!copy.copy(from, entry, fromName, into, to, toName)) {
+            return setError(copy.failure(), "OSError");
+        }
+        std::string failure;
+        removeTree(from, entry, fromName,
+                   [&](const std::string& name, bool, const std::function<bool()>& remove) {
+                       if (remove()) return true;
+                       if (failure.empty()) failure = failureText(name, errno);
+                       return false;
+                   });
+        return failure.empty() || setError(failure, "OSError");
+    }
 };
 
 }  // namespace

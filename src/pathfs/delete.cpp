@@ -1,6 +1,4 @@
 // delete: removes or recycles files. A problem with one of them is a warning, and the rest go on.
-#include <unistd.h>
-
 #include <climits>
 
 #include "korvex/kpath.h"
@@ -13,16 +11,19 @@ namespace {
 
 constexpr const char* directoryDeletion = "KORVEX:DELETE:DirectoryDeletion";
 
-/// The full names of the files and folders that a name or pattern stands for.
-NameList matchesOf(const std::string& name) {
+/// The folder of a name or pattern, opened once, and the entries of it that match.
+FolderMatches matchesOf(const std::string& name) {
     const auto [typedFolder, pattern] = kpSeparatePathName(name);
+    if (pattern.empty()) return {};
     const std::string folder = kpTildeExpansion(typedFolder);
     const std::string start = kpIsAbsolutePath(folder) ? "" : kpGetCWDName();
-    return entriesMatching(kpCombinePathName(start, folder), pattern);
+    const std::string full = kpCombinePathName(kpCombinePathName(start, folder), pattern);
+    return openMatches({.text = full, .typedFrom = full.size() - pattern.size()});
 }
 
-void removeFile(const std::string& fullName, const std::string& typedName) {
-    const bool removed = unlink(fullName.c_str()) == 0;
+void removeFile(const ioFolder& folder, const std::string& entry, const std::string& fullName,
+                const std::string& typedName) {
+    const bool removed = folder.removeFile(entry);
     kpSetFullnameChanged(removed ? fullName : typedName);
     if (!removed) {
         kaWarningMsgIdAndTxt("KORVEX:DELETE:Permission", "File not found or permission denied");
@@ -40,12 +41,15 @@ void deleteNamed(const std::string& name, bool recycling) {
                                     name.c_str());
     }
 
-    const NameList matches = matchesOf(name);
-    if (matches.empty() && name.find('*') == name.npos) {
+    // The folder is opened once, so that the files go from it even when its name leads
+    // elsewhere by the time they do.
+    const FolderMatches matches = matchesOf(name);
+    if (matches.entries.empty() && name.find('*') == name.npos) {
         kaWarningMsgIdAndTxt("KORVEX:DELETE:FileNotFound", "File '%s' not found.", name.c_str());
     }
-    for (const std::string& fullName : matches) {
+    for (const std::string& entry : matches.entries) {
         utLongjmpIfInterruptPending();
+        const std::string fullName = matches.fullName(entry);
         if (ioIsFolder(fullName)) {
             kaWarningMsgIdAndTxt(directoryDeletion,
                                  "'%s' is a directory. Use rmdir to delete directories.",
@@ -53,7 +57,7 @@ void deleteNamed(const std::string& name, bool recycling) {
         } else if (recycling) {
             recycleFile(fullName);
         } else {
-            removeFile(fullName, name);
+            removeFile(*matches.folder, entry, fullName, name);
         }
     }
 }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "pathfs/file_manipulator.h"
 
@@ -104,11 +105,9 @@ private:
     void run(Words names) override {
         const bool ofCurrentFolder = !changing_ && (names.empty() || names[0].empty());
         const NormalizedName name = normalizeName(ofCurrentFolder ? "." : names[0]);
-        const NameList targets = targetsOf(name);
-        if (targets.empty()) {
+        if (changing_) return setAttributes(name);
+        if (const NameList targets = targetsOf(name); targets.empty()) {
             setErrorFromErrno(ENOENT, "CannotFindFile");
-        } else if (changing_) {
-            setAttributes(targets, name.text);
         } else {
             queryAttributes(targets);
         }
@@ -120,17 +119,65 @@ private:
         return recursive_ ? withContents({name.text}) : NameList{name.text};
     }
 
-    bool setAttributes(const NameList& targets, const std::string& named) {
-        for (const std::string& target : targets) {
-            // A link may lead anywhere, so only one that the user named is followed.
-            const auto status = target == named ? ioGetFileStatus(target) : ioGetLinkStatus(target);
-            if (status && status->kind == FileKind::Link) continue;
-            if (!status || chmod(target.c_str(), applyModeChanges(status->permissions)) != 0) {
-                return setErrorFromErrno(errno, "CouldNotSetAttributes");
+    /// Only a link that the user named is followed: any other may lead anywhere. Below the name
+    /// every change is made through folders opened once, on entries opened without following.
+    void setAttributes(const NormalizedName& name) {
+        if (const auto status = ioGetLinkStatus(name.text)) {
+            if (!recursive_ || !status->isFolder()) return changeNamed(name.text);
+            const auto root = ioFolder::open(name.text);
+            if (!root || (changeContents(*root) && !root->changeOwnMode(newMode()))) {
+                setChangeError();
             }
+            return;
+        }
+        const FolderMatches matches = openMatches(name);
+        if (matches.entries.empty()) {
+            setErrorFromErrno(ENOENT, "CannotFindFile");
+            return;
+        }
+        for (const std::string& entry : matches.entries) {
+            if (!changeTree(*matches.folder, entry)) return;
+        }
+    }
+
+    void changeNamed(const std::string& name) {
+        const auto status = ioGetFileStatus(name);
+        if (!status || chmod(name.c_str(), applyModeChanges(status->permissions)) != 0) {
+            setChangeError();
+        }
+    }
+
+    /// An entry and, if it is a folder, first everything in it. A link is left as it is, also
+    /// one that takes the place of a folder or file meanwhile.
+    bool changeTree(const ioFolder& folder, const std::string& entry) {
+        utLongjmpIfInterruptPending();
+        const auto status = folder.entryStatus(entry);
+        if (!status) return setChangeError();
+        if (S_ISLNK(status->st_mode)) return true;
+        if (S_ISDIR(status->st_mode)) {
+            if (const auto inner = folder.openFolder(entry)) {
+                if (!changeContents(*inner)) return false;
+            } else if (errno == ELOOP || errno == ENOTDIR) {
+                return true;
+            }
+        }
+        return folder.changeMode(entry, newMode()) || errno == ELOOP || setChangeError();
+    }
+
+    bool changeContents(const ioFolder& folder) {
+        for (const std::string& entry : folder.entries().value_or(NameList{})) {
+            if (!changeTree(folder, entry)) return false;
         }
         return true;
     }
+
+    std::function<mode_t(const struct stat&)> newMode() const {
+        return [this](const struct stat& status) {
+            return static_cast<mode_t>(applyModeChanges(status.st_mode & ALLPERMS));
+        };
+    }
+
+    bool setChangeError() { return setErrorFromErrno(errno, "CouldNotSetAttributes"); }
 
     unsigned applyModeChanges(unsigned mode) const {
         return (mode & ~changed_) | (granted_ & changed_);

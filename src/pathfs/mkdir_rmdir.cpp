@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "korvex/kpath.h"
 
 #include "pathfs/file_manipulator.h"
+#include "pathfs/folder_trees.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ private:
     bool full_ = false;
 };
 
-/// The same file by a name without `..`, which might lead through a folder that is removed first.
-/// The last component is never `..`.
+/// The same file by a name without `..`, as the reports and the search path know it. The last
+/// component is never `..`.
 std::string withoutDetours(const std::string& name) {
     if (name.find("/../") == name.npos) return name;
     const auto [folder, last] = kpSeparatePathName(name);
@@ -131,17 +132,21 @@ private:
     }
 
     bool act(const NormalizedName& name) override {
-        const NameList matches = expandPattern(name);
-        if (matches.empty()) {
+        // Everything is removed through the folder opened here, and through those opened below it.
+        const FolderMatches matches = openMatches(name);
+        if (matches.entries.empty()) {
             const std::string shown(utCutText(name.text, kpMaxPathLength));
             return setError(utSprintf(svXlate("%s is not a directory."), shown.c_str()),
                             "NotADirectory");
         }
 
-        if (recursive_) {
-            removeTrees(matches);
-        } else {
-            for (const std::string& match : matches) removeEmptyFolder(match);
+        for (const std::string& entry : matches.entries) {
+            const std::string match = matches.fullName(entry);
+            if (recursive_) {
+                removeTreeOf(*matches.folder, entry, match);
+            } else {
+                removeEmptyFolder(*matches.folder, entry, match);
+            }
         }
 
         if (!removedAny_) {
@@ -152,39 +157,37 @@ private:
         return removedAny_;
     }
 
-    void removeEmptyFolder(const std::string& name) {
+    void removeEmptyFolder(const ioFolder& folder, const std::string& entry,
+                           const std::string& name) {
         const auto status = statusOrLinkStatus(name);
         if (status && !(status->permissions & S_IWUSR)) {
             report_.add(name, svXlate(" is read-only or contains read-only objects.\n"));
         } else if (status && !status->isFolder()) {
             report_.add(name, svXlate(" is not a directory.\n"));
         } else {
-            removeWith(rmdir, name);
+            removeWith(name, true, [&] { return folder.removeFolder(entry); });
         }
     }
 
-    void removeTrees(const NameList& matches) {
-        NameList roots;
-        for (const std::string& name : matches) {
-            if (ioIsFolder(name)) {
-                roots.push_back(withoutDetours(name));
-            } else {
-                report_.add(name, svXlate(" is not a directory.\n"));
-            }
-        }
-        for (const std::string& name : withContents(roots)) removeWith(std::remove, name);
+    /// A link in the tree goes as a link, also one that takes a folder's place while this runs.
+    void removeTreeOf(const ioFolder& folder, const std::string& entry, const std::string& name) {
+        if (!ioIsFolder(name)) return report_.add(name, svXlate(" is not a directory.\n"));
+        removeTree(folder, entry, withoutDetours(name),
+                   [this](const std::string& inside, bool isFolder, const auto& remove) {
+                       return removeWith(inside, isFolder, remove);
+                   });
     }
 
-    void removeWith(int (*remove)(const char*), const std::string& name) {
-        utLongjmpIfInterruptPending();
+    bool removeWith(const std::string& name, bool isFolder, const std::function<bool()>& remove) {
         // The search path can tell which of its folders a name means only while that exists.
-        const auto status = ioGetLinkStatus(name);
-        const kpDir folder = status && status->isFolder() ? kpFindDirFullName(name) : kpDir{};
-        if (remove(name.c_str()) != 0) {
-            return report_.add(name, svXlate(" could not be removed.\n"));
+        const kpDir folder = isFolder ? kpFindDirFullName(name) : kpDir{};
+        if (!remove()) {
+            report_.add(name, svXlate(" could not be removed.\n"));
+            return false;
         }
         removedAny_ = true;
         if (folder.type == DirType::OnPath) removeFromSearchPath(folder, name);
+        return true;
     }
 
     static void removeFromSearchPath(const kpDir& folder, const std::string& name) {

@@ -77,11 +77,31 @@ NameList entriesMatching(std::string_view folder, std::string_view pattern) {
     return names;
 }
 
-NameList expandPattern(const NormalizedName& pattern) {
+std::string FolderMatches::fullName(std::string_view entry) const {
+    return kpCombinePathName(folderName, entry);
+}
+
+FolderMatches openMatches(const NormalizedName& pattern) {
     if (pattern.text.size() > kpMaxPathLength) return {};
-    const auto [folder, last] = kpSeparatePathName(pattern.text);
-    if (!pattern.typed().empty() && hasStar(last)) return entriesMatching(folder, last);
-    return ioGetLinkStatus(pattern.text) ? NameList{pattern.text} : NameList{};
+    auto [folderName, last] = kpSeparatePathName(pattern.text);
+    FolderMatches matches{.folder = ioFolder::open(folderName),
+                          .folderName = std::move(folderName)};
+    if (!matches.folder) return matches;
+    if (pattern.typed().empty() || !hasStar(last)) {
+        if (matches.folder->entryStatus(last)) matches.entries.push_back(std::move(last));
+        return matches;
+    }
+    for (std::string& entry : matches.folder->entries().value_or(NameList{})) {
+        if (utPatternMatch(last, entry)) matches.entries.push_back(std::move(entry));
+    }
+    return matches;
+}
+
+NameList expandPattern(const NormalizedName& pattern) {
+    const FolderMatches matches = openMatches(pattern);
+    NameList names;
+    for (const std::string& entry : matches.entries) names.push_back(matches.fullName(entry));
+    return names;
 }
 
 NameList expandLikeShell(const NormalizedName& pattern) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korvex/folder.h"
 #include "korvex/io.h"
 
 using NameList = std::vector<std::string>;
@@ -31,7 +32,19 @@ std::optional<ioFileStatus> statusOrLinkStatus(std::string_view name);
 /// The full names of a folder's entries that match `pattern`, never `.` or `..`.
 NameList entriesMatching(std::string_view folder, std::string_view pattern);
 
-/// The existing names that fit a name whose final component may hold stars.
+/// The folder of a name whose final component may hold stars, opened once, and those of its
+/// entries that the final component matches, so that they are reached through it alone.
+struct FolderMatches {
+    std::optional<ioFolder> folder;  ///< None when it could not be opened; `errno` has why.
+    std::string folderName;
+    NameList entries;
+
+    std::string fullName(std::string_view entry) const;
+};
+
+FolderMatches openMatches(const NormalizedName& pattern);
+
+/// The full names of what `openMatches` finds.
 NameList expandPattern(const NormalizedName& pattern);
 
 /// As a shell does it: any component may hold stars, and none of them matches a leading dot.
