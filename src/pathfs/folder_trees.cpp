@@ -80,8 +80,11 @@ bool removeTree(const ioFolder& folder, const std::string& entry, const std::str
             isFolder = false;  // A link has taken the folder's place since: it goes as a link.
         }
     }
+    // What has taken the place of a folder that was emptied goes too, without being followed.
     const auto remove = [&] {
-        return isFolder ? folder.removeFolder(entry) : folder.removeFile(entry);
+        return isFolder
+                   ? folder.removeFolder(entry) || (errno == ENOTDIR && folder.removeFile(entry))
+                   : folder.removeFile(entry);
     };
     return (step ? step(name, isFolder, remove) : remove()) && whole;
 }

@@ -84,8 +84,8 @@ std::string FolderMatches::fullName(std::string_view entry) const {
 FolderMatches openMatches(const NormalizedName& pattern) {
     if (pattern.text.size() > kpMaxPathLength) return {};
     auto [folderName, last] = kpSeparatePathName(pattern.text);
-    FolderMatches matches{.folder = ioFolder::open(folderName),
-                          .folderName = std::move(folderName)};
+    FolderMatches matches{.folder = std::nullopt, .folderName = std::move(folderName)};
+    matches.folder = ioFolder::open(matches.folderName);
     if (!matches.folder) return matches;
     if (pattern.typed().empty() || !hasStar(last)) {
         if (matches.folder->entryStatus(last)) matches.entries.push_back(std::move(last));

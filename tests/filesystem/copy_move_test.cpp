@@ -143,6 +143,65 @@ TEST_F(CopyMove, ALinkInTheDestinationIsReplacedNotWrittenThrough) {
     EXPECT_EQ(readFile("e/sub/g"), "d/sub/g");
 }
 
+// A disk that fills up midway leaves the old destination as it was, and no part of the copy.
+TEST_F(CopyMove, AFullDiskLeavesTheDestinationAsItWas) {
+    const std::string big(1 << 20, 'b');
+    writeFile("big", big);
+    writeFile("tree/big", big);
+    create({"tree/a"});
+    const bool ran = onSmallDisk("small", 256, [&] {
+        create({"small/old", "small/tree/kept"});
+        setMode("small/old", 0640);
+        const auto noRoom = [](const char* builtin) {
+            return raises(std::string("KORVEX:") + builtin + ":OSError", "No space left on device");
+        };
+        expectCases({
+            {"copyfile('big', 'small/old')", noRoom("COPYFILE")},
+            {"movefile('big', 'small/old')", noRoom("MOVEFILE")},
+            {"copyfile('tree', 'small/new')", noRoom("COPYFILE")},
+            {"movefile('tree', 'small/new')", noRoom("MOVEFILE")},
+            {"movefile('tree', 'small')", noRoom("MOVEFILE")},
+        });
+        EXPECT_EQ(readFile("small/old"), "small/old");
+        EXPECT_EQ(modeOf("small/old"), 0640U);
+        EXPECT_EQ(tree("small"), (Names{"old", "tree/kept"}));
+        EXPECT_EQ(tree("tree"), (Names{"a", "big"}));
+        EXPECT_EQ(readFile("big"), big);
+    });
+    if (!ran) GTEST_SKIP() << skipped_;
+}
+
+// Across devices a move is a copy, which keeps what the file had, and then a removal.
+TEST_F(CopyMove, AMoveAcrossDevicesKeepsModeOwnerAndTimes) {
+    create({"little", "pack/x", "pack/sub/y"});
+    const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
+    ASSERT_EQ(lchown((folder() / "little").c_str(), owner, static_cast<gid_t>(-1)), 0);
+    setMode("little", 04604);
+    setMode("pack/sub", 0750);
+    const auto then = fs::last_write_time(folder() / "little") - std::chrono::hours(100);
+    fs::last_write_time(folder() / "little", then);
+    const bool ran = onSmallDisk("small", 1024, [&] {
+        create({"small/old", "small/pack/"});
+        expectCases({
+            {"movefile('little', 'small/old')", "true"},
+            {"movefile('pack', 'small')", "true"},
+            {"copyfile('small/old', 'copied')", "true"},
+        });
+        for (const std::string name : {"small/old", "copied"}) {
+            struct stat status {};
+            ASSERT_EQ(stat((folder() / name).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 04604U) << name;
+            EXPECT_EQ(status.st_uid, owner) << name;
+            EXPECT_EQ(fs::last_write_time(folder() / name), then) << name;
+            EXPECT_EQ(readFile(name), "little") << name;
+        }
+        EXPECT_EQ(tree("small/pack"), (Names{"x", "sub/y"}));
+        EXPECT_EQ(modeOf("small/pack/sub"), 0750U);
+        EXPECT_EQ(tree(), (Names{"copied", "small/old", "small/pack/x", "small/pack/sub/y"}));
+    });
+    if (!ran) GTEST_SKIP() << skipped_;
+}
+
 TEST_F(CopyMove, AnUnreadableFolderIsAFailure) {
     create({"secret/f", "out/"});
     setMode("secret", 0311);

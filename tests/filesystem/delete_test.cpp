@@ -56,6 +56,18 @@ TEST_F(Delete, TouchesNothingOutsideThePattern) {
     EXPECT_EQ(tree(), (Names{"a*/", "ab/f", "outside"}));
 }
 
+// Another user puts a link to a folder outside in the place of the folder, once the first of its
+// files is gone.
+TEST_F(Delete, TheFilesGoFromTheFolderThatWasListed) {
+    create({"d/f0", "d/f1", "d/f2", "outside/f1", "outside/f2"});
+    handOver({"d"});
+    beforeChangeOf("f0", "mv d listed && ln -s outside d");
+    run("delete('d/*')");
+    if (!ranBetween()) GTEST_SKIP() << skipped_;
+    EXPECT_EQ(tree("outside"), (Names{"f1", "f2"}));
+    EXPECT_EQ(tree("listed"), Names{});
+}
+
 TEST_F(Delete, AFunctionIsGoneWithItsFile) {
     writeFile("f.k", "function y = f()\ny = 1;\n");
     expectCases({{"x = f(); delete f.k; f()", raises("KORVEX:undefinedName")}});

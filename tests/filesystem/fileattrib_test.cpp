@@ -84,5 +84,24 @@ TEST_F(Fileattrib, ARecursiveChangeStaysInsideTheTree) {
     EXPECT_EQ(executables("fileattrib('d/toFile', '+x')"), Names{"outside"});
 }
 
+// Another user puts a link to a folder outside in the place of a folder of the tree, before the
+// change reaches it or after it has begun inside it.
+TEST_F(Fileattrib, ALinkThatTakesThePlaceOfAFolderMidwayIsNotFollowed) {
+    create({"outside/f"});
+    setMode("outside", 0755);
+    setMode("outside/f", 0644);
+    for (const std::string first : {"a", "f0"}) {
+        fs::remove_all(folder() / "d");
+        create({"d/a", "d/sub/f0", "d/sub/f1"});
+        handOver({"d"});
+        beforeChangeOf(first, "mv d/sub d/moved && ln -s ../outside d/sub");
+        run("fileattrib('d', '+w', 'a', 's')");
+        if (!ranBetween()) GTEST_SKIP() << skipped_;
+        EXPECT_EQ(modeOf("outside"), 0755U) << first;
+        EXPECT_EQ(modeOf("outside/f"), 0644U) << first;
+        EXPECT_EQ(modeOf("d/a"), 0666U) << first;
+    }
+}
+
 }  // namespace
 }  // namespace korvex::test

@@ -72,6 +72,21 @@ TEST_F(Folders, RemovingATreeTouchesNothingOutsideIt) {
     EXPECT_EQ(tree(), (Names{"other/f", "outside"}));
 }
 
+// Another user puts a link to a folder outside in the place of a folder of the tree, before the
+// removal opens it or after it has begun to empty it.
+TEST_F(Folders, ALinkThatTakesTheplaceOfAFolderMidwayIsRemovedAsALink) {
+    for (const std::string first : {"a", "f0"}) {
+        fs::remove_all(folder() / "d");
+        create({"d/a", "d/sub/f0", "d/sub/f1", "d/sub/f2", "outside/f1", "outside/f2"});
+        handOver({"d"});
+        beforeChangeOf(first, "mv d/sub d/moved && ln -s ../outside d/sub");
+        expectCases({{"rmdir('d', 's')", raises("KORVEX:RMDIR:SomeDirectoriesNotRemoved")}});
+        if (!ranBetween()) GTEST_SKIP() << skipped_;
+        EXPECT_EQ(tree("outside"), (Names{"f1", "f2"})) << first;
+        EXPECT_FALSE(fs::exists(folder() / "d/sub")) << first;
+    }
+}
+
 TEST_F(Folders, AStarInTheCurrentFolderIsNoPattern) {
     create({"a*/g/f", "ab/g/f"});
     expectCases({{"cd('a*'); rmdir('g', 's')", "true"}});

@@ -221,12 +221,13 @@ TEST_F(Terminal, ABackgroundJobOutlivesKorvex) {
     expectCases({{"[s, o] = system('timeout 30 sh -c \"echo >go; cat done\"'); o", "'alive'"}});
 }
 
-TEST_F(Terminal, MovefileAsksNoQuestion) {
+TEST_F(Terminal, RecyclingAsksNoQuestion) {
     // This mv asks whenever there is somebody to answer.
     writeFile("bin/mv", "#!/bin/sh\nread answer\nexit 0\n");
+    writeFile("a", "a");
     permissions(folder() / "bin/mv", std::filesystem::perms::owner_all);
-    type("setenv('PATH', [cd '/bin']); fprintf('<%d>', movefile('a', 'b'))\n");
-    EXPECT_TRUE(shows("<1>"));
+    type("setenv('PATH', [cd '/bin']); recycle('on'); delete a; fprintf('<done>')\n");
+    EXPECT_TRUE(shows("<done>"));
 }
 
 /// korvex at a terminal, reading statements that come from a pipe.
