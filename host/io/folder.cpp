@@ -54,6 +54,22 @@ void changing(std::string_view entry) {
     if (const auto& hook = changeHook()) hook(entry);
 }
 
+/// Opens a folder to read, or else only to reach its entries: a folder that may be entered but not
+/// read still has files to remove or replace.
+FileDescriptor openFolderAt(int folder, const char* name, int flags) {
+    flags |= O_DIRECTORY | O_CLOEXEC;
+    FileDescriptor opened(::openat(folder, name, flags | O_RDONLY));
+    if (!opened && errno == EACCES) opened = FileDescriptor(::openat(folder, name, flags | O_PATH));
+    return opened;
+}
+
+/// Sets the permissions of what `file` has open, also where that is opened only as a path; its
+/// entry in /proc leads to that file and nowhere else.
+bool changePermissions(int file, mode_t permissions) {
+    const std::string opened = "/proc/self/fd/" + std::to_string(file);
+    return chmod(opened.c_str(), permissions & ALLPERMS) == 0;
+}
+
 struct FolderStreamCloser {
     void operator()(DIR* stream) const { closedir(stream); }
 };
@@ -88,7 +104,7 @@ std::optional<ioFolder> ioFolder::open(std::string_view name) {
         return std::nullopt;
     }
     const std::string path = name.empty() ? "." : kpTildeExpansion(name);
-    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder = openFolderAt(AT_FDCWD, path.c_str(), 0);
     if (!folder) return std::nullopt;
     return ioFolder(std::move(folder));
 }
@@ -102,8 +118,7 @@ std::optional<std::pair<ioFolder, std::string>> ioFolder::openParent(std::string
 }
 
 std::optional<ioFolder> ioFolder::openFolder(std::string_view entry) const {
-    FileDescriptor folder(::openat(folder_.get(), entryName(entry).c_str(),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor folder = openFolderAt(folder_.get(), entryName(entry).c_str(), O_NOFOLLOW);
     if (!folder) return std::nullopt;
     return ioFolder(std::move(folder));
 }
@@ -116,12 +131,12 @@ FileDescriptor ioFolder::openEntry(std::string_view entry, int flags, mode_t mod
 }
 
 std::optional<std::vector<std::string>> ioFolder::entries() const {
-    // The stream takes a descriptor of its own, whose position it starts again from the top.
-    FileDescriptor copy(fcntl(folder_.get(), F_DUPFD_CLOEXEC, 0));
+    // The stream takes a descriptor of its own, which reads from the top, and which the folder
+    // needs only to be read.
+    FileDescriptor copy(::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const std::unique_ptr<DIR, FolderStreamCloser> stream(copy ? fdopendir(copy.get()) : nullptr);
     if (!stream) return std::nullopt;
     copy.release();
-    rewinddir(stream.get());
 
     std::vector<std::string> names;
     errno = 0;
@@ -165,8 +180,7 @@ bool ioFolder::removeFolder(std::string_view entry) const {
 bool ioFolder::changeMode(std::string_view entry,
                           const std::function<mode_t(const struct stat&)>& permissions) const {
     changing(entry);
-    // A path descriptor opens any file without reading it, and without following a link; the
-    // mode is then changed on that file through its entry in /proc, which leads nowhere else.
+    // A path descriptor opens any file without reading it, and without following a link.
     const FileDescriptor file = openEntry(entry, O_PATH);
     struct stat status {};
     if (!file || fstat(file.get(), &status) != 0) return false;
@@ -174,8 +188,7 @@ bool ioFolder::changeMode(std::string_view entry,
         errno = ELOOP;
         return false;
     }
-    const std::string opened = "/proc/self/fd/" + std::to_string(file.get());
-    return chmod(opened.c_str(), permissions(status) & ALLPERMS) == 0;
+    return changePermissions(file.get(), permissions(status));
 }
 
 bool ioFolder::rename(std::string_view entry, const ioFolder& destination,
@@ -209,7 +222,7 @@ std::optional<std::string> ioFolder::makeHidden(
 
 bool ioFolder::changeOwnMode(const std::function<mode_t(const struct stat&)>& permissions) const {
     const auto own = status();
-    return own && fchmod(folder_.get(), permissions(*own) & ALLPERMS) == 0;
+    return own && changePermissions(folder_.get(), permissions(*own));
 }
 
 std::optional<ioHiddenFile> ioHiddenFile::create(const ioFolder& folder, std::string_view entry) {

@@ -28,7 +28,8 @@
 class ioFolder {
 public:
     /// The folder that `name` leads to, through any link in it, as the user wrote it. A leading
-    /// tilde is expanded; the empty name is the current folder.
+    /// tilde is expanded; the empty name is the current folder. A folder that may be entered but
+    /// not read is opened only to reach its entries: listing and syncing it then fail.
     static std::optional<ioFolder> open(std::string_view name);
     /// The folder that holds `name`, opened as `open` does, with the final component of `name`.
     static std::optional<std::pair<ioFolder, std::string>> openParent(std::string_view name);
