@@ -130,7 +130,12 @@ bool TreeCopy::copyFolder(const ioFolder& from, const std::string& entry,
                           const ioFolder& into, const std::string& to, const std::string& toName) {
     // A folder copied into itself would otherwise meet its own copy, again and again.
     for (const auto& [device, inode] : made_) {
-        if (status.st_dev == device && status.st_ino == inode) return fail(fromName, EINVAL);
+        if (status.st_dev == device && status.st_ino == inode) {
+            // What is copied now is that copy; the folder copied holds it.
+            const std::string copied(kpSeparatePathName(fromName).folder);
+            if (failure_.empty()) failure_ = copied + ": a folder can not be copied into itself";
+            return false;
+        }
     }
     const auto source = from.openFolder(entry);
     if (!source) return fail(fromName, errno);

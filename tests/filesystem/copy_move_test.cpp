@@ -27,8 +27,13 @@ TEST_F(CopyMove, AnswersWithAStatusOrAnError) {
         {"copyfile('d/f', 'd')", same},
         {"movefile('100%s', 'b')", raises("KORVEX:MOVEFILE:OSError", "100%s")},
         {"copyfile('none*', 'new')", raises("KORVEX:COPYFILE:OSError", "none*")},
+        // The copy of the folder would be in what it copies, again and again.
+        {"[s, m] = copyfile('d', 'd/g'); {s, m(end - 41:end)}",
+         "{false, '/d: a folder can not be copied into itself'}"},
+        {"mkdir('d/g'); [s, m] = copyfile('d', 'd/g'); {s, m(end - 43:end)}",
+         "{false, '/d/g: a folder can not be copied into itself'}"},
     });
-    EXPECT_EQ(tree(), (Names{"a", "b", "d/f"}));
+    EXPECT_EQ(tree(), (Names{"a", "b", "d/f", "d/g/f"}));
 }
 
 TEST_F(CopyMove, PutsFilesFoldersAndMatchesWhereTheyBelong) {
