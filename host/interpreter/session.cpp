@@ -1,5 +1,7 @@
 #include "interpreter/session.h"
 
+#include <csignal>
+
 #include "korvex/kpath.h"
 #include "korvex/services.h"
 
@@ -34,6 +36,8 @@ void runTopLevel(Action action) {
 Session::Session()
     : library_(std::make_unique<dispatcher::Library>(svKorvexRoot() + "/lib/libvlbuiltins.so")) {
     measureStack();
+    // A write past the limit on file sizes then fails as a full disk does, and the session goes on.
+    std::signal(SIGXFSZ, SIG_IGN);
     ut::setCallStackSource(callStack);
     ka::setFunctionHandleFactory(createNamedHandle);
     wkd::setObjectHooks({.save = inRunSaveObjFunction, .load = inRunLoadObjFunction});

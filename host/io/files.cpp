@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "korvex/descriptor.h"
+#include "korvex/folder.h"
 #include "korvex/io.h"
 #include "korvex/ka.h"
 #include "korvex/kpath.h"
@@ -46,24 +46,11 @@ std::optional<ioFileStatus> statusBy(int (*query)(const char*, struct stat*),
                         .permissions = status.st_mode & ALLPERMS};
 }
 
-/// Whether `name` still leads to the open file itself, not to a link or to another file.
-bool stillNames(const std::string& name, const FileDescriptor& file) {
-    struct stat named {};
-    struct stat held {};
-    return lstat(name.c_str(), &named) == 0 && fstat(file.get(), &held) == 0 &&
-           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
-}
-
-/// Removes `name` only if it is still the file held open, whoever else may write the folder.
-void removeIfStillNames(const std::string& name, const FileDescriptor& file) {
-    if (stillNames(name, file)) unlink(name.c_str());
-}
-
 /// Whether one file can be renamed over the other: the same device is not enough where a single
 /// file is mounted, which the kernel reports as busy.
-bool onOneMount(const FileDescriptor& one, const FileDescriptor& other) {
-    const auto query = [](const FileDescriptor& file, struct statx& status) {
-        return statx(file.get(), "", AT_EMPTY_PATH, STATX_MNT_ID, &status) == 0;
+bool onOneMount(int one, int other) {
+    const auto query = [](int file, struct statx& status) {
+        return statx(file, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) == 0;
     };
     struct statx a {};
     struct statx b {};
@@ -73,30 +60,87 @@ bool onOneMount(const FileDescriptor& one, const FileDescriptor& other) {
     return sameMount && a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor;
 }
 
-struct HiddenFile {
-    std::string name;
+/// A file opened for writing, with the folder and the entry in it that led to the file.
+struct Located {
+    ioFolder folder;
+    std::string entry;
     FileDescriptor file;
+    bool created = false;  ///< Made by this open, so that no one else has had it yet.
 };
 
-/// A new, empty file hidden in the folder of `name`, that can take the place of `target`, whose
-/// status is `status`: with its owner, and on its mount.
-std::optional<HiddenFile> hiddenBeside(const std::string& name, const FileDescriptor& target,
-                                       const struct stat& status) {
-    constexpr std::string_view prefix = ".", suffix = ".XXXXXX";
-    const std::size_t start = name.rfind('/') + 1;
-    // A long name gives up its end, so that the hidden one fits in the folder.
-    const std::string_view kept =
-        utCutText(std::string_view(name).substr(start), NAME_MAX - prefix.size() - suffix.size());
-    HiddenFile hidden{name.substr(0, start).append(prefix).append(kept).append(suffix), {}};
-    hidden.file = FileDescriptor(mkostemp(hidden.name.data(), O_CLOEXEC));
-    if (!hidden.file) return std::nullopt;
-    struct stat made {};
-    const bool sameOwner = fstat(hidden.file.get(), &made) == 0 &&
-                           ((made.st_uid == status.st_uid && made.st_gid == status.st_gid) ||
-                            fchown(hidden.file.get(), status.st_uid, status.st_gid) == 0);
-    if (sameOwner && onOneMount(hidden.file, target)) return hidden;
-    removeIfStillNames(hidden.name, hidden.file);
+/// Opens `name` for writing as open(2) with O_CREAT does, but follows each link itself, so that
+/// it knows the folder and entry where it found the file, and whether it made the file.
+std::optional<Located> openForWriting(const std::string& name, int access) {
+    auto parent = ioFolder::openParent(name);
+    if (!parent) {
+        if (errno == ENOENT && ioIsFolder(name)) errno = EISDIR;
+        return std::nullopt;
+    }
+    auto& [folder, entry] = *parent;
+    // As many links as the system follows in one name.
+    for (int step = 0; step < 40; ++step) {
+        FileDescriptor file = folder.openEntry(entry, access | O_CREAT | O_EXCL, 0666);
+        if (file) return Located{std::move(folder), std::move(entry), std::move(file), true};
+        if (errno != EEXIST) return std::nullopt;
+        file = folder.openEntry(entry, access);
+        if (file) return Located{std::move(folder), std::move(entry), std::move(file), false};
+        // Removed since, or a link.
+        if (errno == ENOENT) continue;
+        if (errno != ELOOP) return std::nullopt;
+        const auto link = folder.linkTarget(entry);
+        if (!link) {
+            if (errno == EINVAL || errno == ENOENT) continue;
+            return std::nullopt;
+        }
+        // What a link holds is found from the link's own folder.
+        const std::size_t slash = link->rfind('/');
+        if (slash != link->npos) {
+            auto next = folder.openRelative(slash == 0 ? "/" : link->substr(0, slash));
+            if (!next) return std::nullopt;
+            folder = std::move(*next);
+        }
+        entry = link->substr(slash + 1);
+        if (entry.empty() || entry == "." || entry == "..") {
+            errno = EISDIR;
+            return std::nullopt;
+        }
+    }
+    errno = ELOOP;
     return std::nullopt;
+}
+
+/// Where making a file fails for good, so that waiting or freeing room would not help.
+bool refusesNewFiles(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+/// Whether `file` has the owner, group and permissions of `status`.
+bool hasOwnerAndMode(int file, const struct stat& status) {
+    struct stat own {};
+    return fstat(file, &own) == 0 && own.st_uid == status.st_uid && own.st_gid == status.st_gid &&
+           (own.st_mode & ALLPERMS) == (status.st_mode & ALLPERMS);
+}
+
+/// Writes the contents of `from` over those of `to`, and cuts `to` to their length.
+bool copyInPlace(int from, int to) {
+    struct stat status {};
+    if (fstat(from, &status) != 0) return false;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (off_t offset = 0; offset < status.st_size;) {
+        const ssize_t count =
+            retryInterrupted([&] { return pread(from, buffer.data(), buffer.size(), offset); });
+        if (count <= 0) return false;
+        for (ssize_t written = 0; written < count;) {
+            const ssize_t wrote = retryInterrupted([&] {
+                return pwrite(to, buffer.data() + written,
+                              static_cast<std::size_t>(count - written), offset + written);
+            });
+            if (wrote < 0) return false;
+            written += wrote;
+        }
+        offset += count;
+    }
+    return ftruncate(to, status.st_size) == 0;
 }
 
 /// A stream that takes over the descriptor.
@@ -187,50 +231,52 @@ ioOpenedFile ioFopenPathName(std::string_view name, std::string_view mode) {
 }
 
 ioFile ioReplacement::open(std::string_view name, std::string_view mode) {
-    const std::string target = systemName(name);
     const int access = mode.find('+') == mode.npos ? O_WRONLY : O_RDWR;
-    // Without O_TRUNC this meets the errors that fopen's "w" would, a folder's EISDIR among them,
-    // and leaves the contents be.
-    FileDescriptor file(::open(target.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    const bool created = static_cast<bool>(file);
-    if (!file && errno == EEXIST) {
-        // A link that leads nowhere yet still makes its file, as fopen would.
-        file = FileDescriptor(::open(target.c_str(), access | O_CREAT | O_CLOEXEC, 0666));
-    }
+    std::optional<Located> located;
     struct stat status {};
-    if (!file || fstat(file.get(), &status) != 0) return nullptr;
-    if (created || !S_ISREG(status.st_mode)) return streamOn(std::move(file), mode);
-
-    if (status.st_nlink == 1) {
-        const std::unique_ptr<char, decltype(&std::free)> resolved(
-            realpath(target.c_str(), nullptr), &std::free);
-        if (auto hidden = resolved ? hiddenBeside(resolved.get(), file, status) : std::nullopt) {
-            destination_ = resolved.get();
-            hiddenName_ = std::move(hidden->name);
-            hidden_ = std::move(hidden->file);
-            permissions_ = status.st_mode & ALLPERMS;
-            return streamOn(FileDescriptor(fcntl(hidden_.get(), F_DUPFD_CLOEXEC, 0)), mode);
+    // Another save may put its file in place just as this one opens the old, which then has no
+    // name left: the new one is opened in its turn.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        located = openForWriting(systemName(name), access);
+        if (!located || fstat(located->file.get(), &status) != 0) return nullptr;
+        if (located->created || !S_ISREG(status.st_mode) ||
+            (status.st_nlink > 0 && located->folder.names(located->entry, located->file.get()))) {
+            break;
         }
     }
-    if (ftruncate(file.get(), 0) != 0) return nullptr;
-    return streamOn(std::move(file), mode);
+    if (located->created || !S_ISREG(status.st_mode))
+        return streamOn(std::move(located->file), mode);
+
+    if (status.st_nlink <= 1) {
+        auto hidden = ioHiddenFile::create(located->folder, located->entry);
+        // Lack of room or of descriptors may pass; writing in place would lose the old file then.
+        if (!hidden && !refusesNewFiles(errno)) return nullptr;
+        if (hidden && onOneMount(hidden->get(), located->file.get())) {
+            FileDescriptor written(fcntl(hidden->get(), F_DUPFD_CLOEXEC, 0));
+            if (!written) return nullptr;
+            entry_ = std::move(located->entry);
+            target_ = std::move(located->file);
+            hidden_ = std::move(hidden);
+            return streamOn(std::move(written), mode);
+        }
+    }
+    if (ftruncate(located->file.get(), 0) != 0) return nullptr;
+    return streamOn(std::move(located->file), mode);
 }
 
 bool ioReplacement::commit() {
     if (!hidden_) return true;
-    // The permissions come last, since writing takes the set-user and set-group bits away from
-    // whoever may not set them again. Whoever may write the folder may have put something else at
-    // the hidden name.
-    if (fchmod(hidden_.get(), permissions_) != 0 || !stillNames(hiddenName_, hidden_) ||
-        std::rename(hiddenName_.c_str(), destination_.c_str()) != 0) {
-        return false;
-    }
-    hidden_ = FileDescriptor();
-    return true;
-}
-
-ioReplacement::~ioReplacement() {
-    if (hidden_) removeIfStillNames(hiddenName_, hidden_);
+    struct stat status {};
+    if (fstat(target_.get(), &status) != 0) return false;
+    // The file is complete before anyone else may reach it. Where it can't be the same to every
+    // other user as the old one, its contents go into the old one instead.
+    const bool same = hidden_->takeOwnerAndMode(status.st_uid, status.st_gid, status.st_mode) &&
+                      ioCopyExtendedAttributes(target_.get(), hidden_->get()) &&
+                      hasOwnerAndMode(hidden_->get(), status);
+    const bool done = same ? hidden_->replace(entry_) : copyInPlace(hidden_->get(), target_.get());
+    hidden_.reset();
+    target_ = FileDescriptor();
+    return done;
 }
 
 std::string ioAddFilenameExt(std::string_view name, std::string_view extension) {

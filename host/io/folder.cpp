@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,50 @@ bool changePermissions(int file, mode_t permissions) {
     return chmod(opened.c_str(), permissions & ALLPERMS) == 0;
 }
 
+/// The names of the extended attributes of `file`, each ended by a NUL; none on a file system
+/// that has none.
+std::optional<std::string> attributeNames(int file) {
+    std::string names;
+    for (;;) {
+        const ssize_t size = flistxattr(file, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP ? std::optional<std::string>("") : std::nullopt;
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t listed = flistxattr(file, names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<std::size_t>(listed));
+            return names;
+        }
+        // Another process added one between the two calls.
+        if (errno != ERANGE) return std::nullopt;
+    }
+}
+
+/// Calls `action` with each name of a list that `attributeNames` made.
+template <class Action>
+bool eachName(std::string_view names, Action action) {
+    for (std::size_t start = 0; start < names.size();) {
+        const std::size_t end = std::min(names.find('\0', start), names.size());
+        if (!action(std::string(names.substr(start, end - start)))) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+/// The value of the attribute `name` of `file` into `value`; false with ENODATA when it is gone.
+bool attributeValue(int file, const std::string& name, std::string& value) {
+    for (;;) {
+        const ssize_t size = fgetxattr(file, name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t read = fgetxattr(file, name.c_str(), value.data(), value.size());
+        if (read >= 0) {
+            value.resize(static_cast<std::size_t>(read));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+}
+
 struct FolderStreamCloser {
     void operator()(DIR* stream) const { closedir(stream); }
 };
@@ -115,6 +160,16 @@ std::optional<std::pair<ioFolder, std::string>> ioFolder::openParent(std::string
     auto folder = open(folderName);
     if (!folder) return std::nullopt;
     return std::pair{std::move(*folder), std::string(entry)};
+}
+
+std::optional<ioFolder> ioFolder::openRelative(std::string_view path) const {
+    if (!korvex::kpath::isWholeName(path) || path.empty()) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    FileDescriptor folder = openFolderAt(folder_.get(), std::string(path).c_str(), 0);
+    if (!folder) return std::nullopt;
+    return ioFolder(std::move(folder));
 }
 
 std::optional<ioFolder> ioFolder::openFolder(std::string_view entry) const {
@@ -165,6 +220,21 @@ std::optional<struct stat> ioFolder::entryStatus(std::string_view entry) const {
 
 bool ioFolder::names(std::string_view entry, int file) const {
     return namesFile(folder_.get(), entryName(entry).c_str(), file);
+}
+
+std::optional<std::string> ioFolder::linkTarget(std::string_view entry) const {
+    const std::string name = entryName(entry);
+    std::string target(PATH_MAX, '\0');
+    for (;;) {
+        const ssize_t size = readlinkat(folder_.get(), name.c_str(), target.data(), target.size());
+        if (size < 0) return std::nullopt;
+        if (static_cast<std::size_t>(size) < target.size()) {
+            target.resize(static_cast<std::size_t>(size));
+            return target;
+        }
+        // What fills the buffer may have been cut.
+        target.resize(target.size() * 2);
+    }
 }
 
 bool ioFolder::removeFile(std::string_view entry) const {
@@ -273,4 +343,21 @@ bool ioHiddenFile::replace(std::string_view entry) {
     // The new name is on the disk only once the folder is; the file is in place either way.
     retryInterrupted([&] { return fsync(folder_.get()); });
     return true;
+}
+
+bool ioCopyExtendedAttributes(int from, int to) {
+    const auto names = attributeNames(from);
+    const auto present = names ? attributeNames(to) : std::nullopt;
+    if (!present) return false;
+    std::string value;
+    const bool copied = eachName(*names, [&](const std::string& name) {
+        if (!attributeValue(from, name, value)) return errno == ENODATA;
+        return fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
+    });
+    const auto isCopied = [&](const std::string& name) {
+        return names->find(name + '\0') == 0 || names->find('\0' + name + '\0') != names->npos;
+    };
+    return copied && eachName(*present, [&](const std::string& name) {
+               return isCopied(name) || fremovexattr(to, name.c_str()) == 0 || errno == ENODATA;
+           });
 }

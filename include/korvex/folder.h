@@ -36,6 +36,10 @@ public:
 
     /// Its entry `entry`, which must be a folder and not a link to one (ELOOP or ENOTDIR).
     std::optional<ioFolder> openFolder(std::string_view entry) const;
+    /// The folder that `path` leads to from this one, through any link in it, as the system
+    /// resolves what a link in this folder holds: an absolute path from the root, a relative one
+    /// from here. No tilde is expanded.
+    std::optional<ioFolder> openRelative(std::string_view path) const;
     /// Opens `entry` with the flags of open(2), never through a link: O_NOFOLLOW and O_CLOEXEC are
     /// added, and a link found there fails with ELOOP.
     FileDescriptor openEntry(std::string_view entry, int flags, mode_t mode = 0) const;
@@ -48,6 +52,8 @@ public:
     std::optional<struct stat> entryStatus(std::string_view entry) const;
     /// Whether `entry` is, itself, the file that `file` has open (device and inode).
     bool names(std::string_view entry, int file) const;
+    /// What the link `entry` holds; EINVAL where it is no link.
+    std::optional<std::string> linkTarget(std::string_view entry) const;
 
     /// Removes `entry`, which is no folder (a link is removed, never what it leads to).
     bool removeFile(std::string_view entry) const;
@@ -120,3 +126,11 @@ private:
     std::string name_;
     FileDescriptor file_;
 };
+
+/// Gives the open file `to` the extended attributes of the open file `from`, its access control
+/// list among them, and takes from `to` those that `from` lacks (such as a list inherited from the
+/// folder). False at the first that can't be read, set or removed; on a file system without them
+/// there is nothing to copy. Only what the caller may read is seen: an unprivileged caller doesn't
+/// see the `trusted.` ones. Setting an access control list changes the group's permissions to
+/// those it holds, and a change of owner afterwards removes `security.capability`.
+bool ioCopyExtendedAttributes(int from, int to);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "korvex/descriptor.h"
+#include "korvex/folder.h"
 
 enum class FileKind { Regular, Folder, Link, Other };
 
@@ -71,12 +72,20 @@ ioOpenedFile ioFopenPathName(std::string_view name, std::string_view mode);
 
 /// A file written in full before it takes the place of the one it replaces, so that a write that
 /// fails or is interrupted leaves the old file as it was. The new file is hidden beside the old one
-/// (where a link leads), has its permissions and owner, and is written only through the descriptor
-/// that made it. Where it could not be the same file to every other name or user (a device or
-/// pipe, a file with several hard links, an owner that can't be kept), where a rename can't put it
-/// in place (a file mounted on its own, or on another device than its folder), or where the folder
-/// takes no new file, the target itself is written, as `fopen` with "w" does. So is a target that
-/// did not exist, which keeps what was written when the write fails.
+/// (where a link leads), the caller's own and private while it is written, and is given the old
+/// one's owner, permissions and extended attributes only once it is whole; it reaches the disk
+/// before it takes the name. What is replaced is the file that was opened: a name that comes to
+/// lead elsewhere is never followed again.
+///
+/// Where the new file could not be the same to every other name or user as the old one (a device
+/// or pipe, a file with several hard links, an owner or attribute that can't be given), where a
+/// rename can't put it in place (a file mounted on its own, or on another device than its folder),
+/// or where the folder refuses new files (its permissions, a read-only mount), the target itself
+/// is written, as `fopen` with "w" does: at once for a file that can't be renamed over or whose
+/// folder takes no new file, else from the new file once it is whole. So is a target that this
+/// open made (also where a link led nowhere), which keeps what was written when the write fails.
+/// Where the folder has no room or the process no descriptor for the new file, the open fails and
+/// the old file is kept.
 class ioReplacement {
 public:
     ioReplacement() = default;
@@ -84,22 +93,22 @@ public:
     ioReplacement& operator=(const ioReplacement&) = delete;
     /// Without a commit, removes the hidden file, if its name still leads to it. Nothing else is
     /// ever removed.
-    ~ioReplacement();
+    ~ioReplacement() = default;
 
     /// Opens `name` in a "w" mode of `fopen`, making it if missing. Null, with `errno`, when it
     /// can't be written.
     ioFile open(std::string_view name, std::string_view mode);
-    /// Puts the hidden file in the target's place; call it once the stream is closed. False when
-    /// that failed, or when the hidden name no longer leads to the file written: the target is
-    /// then as it was, and whatever took the hidden name is left there.
+    /// Puts the hidden file in the target's place, or its contents into the target; call it once
+    /// the stream is closed. False when that failed, or when the hidden name no longer leads to the
+    /// file written: the target is then as it was (unless a write in place failed), and whatever
+    /// took the hidden name is left there.
     bool commit();
 
 private:
-    std::string destination_;  ///< What the hidden file is renamed to: the target, past any link.
-    std::string hiddenName_;
-    /// Held open to the end, so that no other file can come to have its device and inode.
-    FileDescriptor hidden_;
-    unsigned permissions_ = 0;  ///< The target's, which the hidden file gets.
+    std::string entry_;  ///< The target's, in the folder of the hidden file.
+    /// The target, held open for its status at the end and to be written in place.
+    FileDescriptor target_;
+    std::optional<ioHiddenFile> hidden_;
 };
 
 /// The name with `extension` (given with its dot) added, unless it has one.
