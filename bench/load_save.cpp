@@ -1,9 +1,11 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <span>
 
@@ -106,17 +108,24 @@ protected:
     void saveWkd() { save("data.wkd", data_, "-v7"); }
     void loadWkd() { loaded_ = load("data.wkd"); }
 
+    /// Replaces the file as save does: a new one that reaches the disk, renamed over the old.
     void compress() {
         const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(),
                                                                            ZSTD_freeCCtx);
         ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, 1);
-        const ioFile file = ioFopen("data.zst", "wb");
+        ioFile file = ioFopen(".data.zst.new", "wb");
         ZSTD_inBuffer in{values_.data(), values_.size_bytes(), 0};
         for (std::size_t left = 1; left > 0 && !ZSTD_isError(left);) {
             ZSTD_outBuffer out{buffer_.data(), buffer_.size(), 0};
             left = ZSTD_compressStream2(context.get(), &out, &in, ZSTD_e_end);
             std::fwrite(buffer_.data(), 1, out.pos, file.get());
         }
+        std::fflush(file.get());
+        fdatasync(fileno(file.get()));
+        file.reset();
+        std::rename(".data.zst.new", "data.zst");
+        const FileDescriptor folder(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        fsync(folder.get());
     }
 
     void decompress() {
@@ -153,9 +162,13 @@ private:
     ArrayPtr expected_;
 };
 
+/// Both sides replace a file that is there, as a save usually does.
 class SaveVersion7 final : public Version7 {
 public:
-    using Version7::Version7;
+    explicit SaveVersion7(std::size_t bytes) : Version7(bytes) {
+        saveWkd();
+        compress();
+    }
 
     void run() override { saveWkd(); }
     void runBaseline() override { compress(); }
@@ -164,12 +177,6 @@ public:
         loadWkd();
         decompress();
         return bothAreTheData();
-    }
-
-    void discardResults() override {
-        Version7::discardResults();
-        std::filesystem::remove("data.wkd");
-        std::filesystem::remove("data.zst");
     }
 };
 
@@ -186,7 +193,7 @@ public:
 };
 
 const Registered<LoadAscii> loadAscii({"load-ascii", "from_chars of the file", 1'000'000, 1.3});
-const Registered<SaveVersion7> saveVersion7({"save-v7", "zstd and fwrite", 128 << 20, 1.1});
+const Registered<SaveVersion7> saveVersion7({"save-v7", "zstd, fwrite and sync", 128 << 20, 1.1});
 const Registered<LoadVersion7> loadVersion7({"load-v7", "fread and zstd", 128 << 20, 1.1});
 
 }  // namespace

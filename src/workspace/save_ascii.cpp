@@ -1,5 +1,9 @@
 // Saving matrices as rows of numbers in a text file.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -65,9 +69,23 @@ public:
     SaveAscii(std::string name, std::string target, const SaveOptions& options)
         : ISaveFile(std::move(name), std::move(target), options.append ? "ab" : "wb"),
           format_(options.doublePrecision ? doubleFormat : singleFormat),
-          tabs_(options.tabs) {}
+          tabs_(options.tabs),
+          append_(options.append) {}
 
-    void open() override { stream_ = openFile(); }
+    ~SaveAscii() override {
+        if (stream_) std::fclose(stream_.release());
+        cutBack();
+    }
+
+    void open() override {
+        stream_ = openFile();
+        // A failed append is cut back, so that no part of a number is left for load to read.
+        struct stat status {};
+        if (append_ && fstat(fileno(stream_.get()), &status) == 0) {
+            appendedTo_ = FileDescriptor(fcntl(fileno(stream_.get()), F_DUPFD_CLOEXEC, 0));
+            oldLength_ = status.st_size;
+        }
+    }
 
     /// The file has no names, so the order of the requests is all that tells its parts apart.
     void write(const NameFilter& filter, const SaveSource& source) override {
@@ -109,11 +127,23 @@ private:
         if (std::ferror(stream_.get())) cantWriteFile(fullName());
     }
 
-    bool close() override { return std::fclose(stream_.release()) == 0; }
+    bool close() override {
+        const bool closed = std::fclose(stream_.release()) == 0;
+        if (closed) appendedTo_ = FileDescriptor();
+        return closed;
+    }
+
+    void cutBack() {
+        if (appendedTo_) static_cast<void>(ftruncate(appendedTo_.get(), oldLength_));
+        appendedTo_ = FileDescriptor();
+    }
 
     ioFile stream_;
     FieldFormat format_;
     bool tabs_;
+    bool append_;
+    FileDescriptor appendedTo_;  ///< Until an append is complete.
+    off_t oldLength_ = 0;
 };
 
 }  // namespace
