@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "korvex/kpath.h"
 #include "korvex/unicode.h"
 
+#include "io/replacement_hook.h"
 #include "kpath/folders.h"
 
 namespace korvex::io {
@@ -44,6 +46,11 @@ std::optional<ioFileStatus> statusBy(int (*query)(const char*, struct stat*),
                         .modified = status.st_mtime,
                         .size = status.st_size,
                         .permissions = status.st_mode & ALLPERMS};
+}
+
+std::function<void()>& openedTargetHook() {
+    static std::function<void()> hook;
+    return hook;
 }
 
 /// Whether one file can be renamed over the other: the same device is not enough where a single
@@ -238,14 +245,16 @@ ioFile ioReplacement::open(std::string_view name, std::string_view mode) {
     // name left: the new one is opened in its turn.
     for (int attempt = 0; attempt < 10; ++attempt) {
         located = openForWriting(systemName(name), access);
+        if (located && openedTargetHook()) openedTargetHook()();
         if (!located || fstat(located->file.get(), &status) != 0) return nullptr;
         if (located->created || !S_ISREG(status.st_mode) ||
             (status.st_nlink > 0 && located->folder.names(located->entry, located->file.get()))) {
             break;
         }
     }
-    if (located->created || !S_ISREG(status.st_mode))
+    if (located->created || !S_ISREG(status.st_mode)) {
         return streamOn(std::move(located->file), mode);
+    }
 
     if (status.st_nlink <= 1) {
         auto hidden = ioHiddenFile::create(located->folder, located->entry);
@@ -277,6 +286,10 @@ bool ioReplacement::commit() {
     hidden_.reset();
     target_ = FileDescriptor();
     return done;
+}
+
+void korvex::io::setOpenedTargetHook(std::function<void()> hook) {
+    openedTargetHook() = std::move(hook);
 }
 
 std::string ioAddFilenameExt(std::string_view name, std::string_view extension) {
