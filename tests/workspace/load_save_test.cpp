@@ -341,7 +341,14 @@ struct FailedSave {
     std::string save;
     std::string identifier;
     std::string messagePart;
+    const char* cannotRun = nullptr;  ///< Why the scenario can't be staged in this build.
 };
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr const char* sanitized = "the sanitizers need descriptors of their own to check memory";
+#else
+constexpr const char* sanitized = nullptr;
+#endif
 
 TEST_F(LoadSave, AFullFolderOrALimitFailsTheSaveAndKeepsTheOldFile) {
     const auto fillInodes = [] {
@@ -373,13 +380,17 @@ TEST_F(LoadSave, AFullFolderOrALimitFailsTheSaveAndKeepsTheOldFile) {
          "KORVEX:save:cantWriteFile",
          ""},
         {"no descriptor left", "", limitDescriptors, "save f a", "KORVEX:save:tooManyOpen",
-         "too many files open"},
+         "too many files open", sanitized},
         {"text appended past the size limit", "", limitSize, big + "save t.txt a -ascii -append",
          "KORVEX:save:cantWriteFile", ""},
     };
     std::vector<std::string> skipped;
     for (std::size_t row = 0; row < scenarios.size(); ++row) {
         const FailedSave& failed = scenarios[row];
+        if (failed.cannotRun) {
+            skipped.push_back(std::string(failed.scenario) + ", as " + failed.cannotRun);
+            continue;
+        }
         const std::string folder = "row" + std::to_string(row);
         fs::create_directory(folder);
         const bool mounted = *failed.mountOptions != '\0';
@@ -410,15 +421,15 @@ TEST_F(LoadSave, AFullFolderOrALimitFailsTheSaveAndKeepsTheOldFile) {
                    std::to_string(hidden) + " hidden";
         });
         if (!report) {
-            skipped.emplace_back(failed.scenario);
+            skipped.push_back(std::string(failed.scenario) +
+                              ", as the system makes this user no mount namespace, in which a "
+                              "small file system could stage a full folder");
             continue;
         }
         EXPECT_EQ(*report, failed.identifier + ", old files kept, 0 hidden") << failed.scenario;
     }
     if (!skipped.empty()) {
-        GTEST_SKIP() << "The system makes this user no mount namespace, in which a small file "
-                        "system could stage a full folder; not tried: "
-                     << testing::PrintToString(skipped);
+        GTEST_SKIP() << "Not staged: " << testing::PrintToString(skipped);
     }
 }
 
