@@ -75,6 +75,17 @@ struct Located {
     bool created = false;  ///< Made by this open, so that no one else has had it yet.
 };
 
+/// The system's rule for a link in a folder that everyone may write but only owners may clean up
+/// (as /tmp): it is followed only by its owner or the folder's, so that no other user can lead a
+/// save to a file of the saver's elsewhere.
+bool mayFollow(const ioFolder& folder, std::string_view entry) {
+    const auto shared = folder.status();
+    const auto link = folder.entryStatus(entry);
+    if (!shared || !link) return false;
+    const bool everyonesFolder = (shared->st_mode & S_ISVTX) && (shared->st_mode & S_IWOTH);
+    return !everyonesFolder || link->st_uid == geteuid() || link->st_uid == shared->st_uid;
+}
+
 /// Opens `name` for writing as open(2) with O_CREAT does, but follows each link itself, so that
 /// it knows the folder and entry where it found the file, and whether it made the file.
 std::optional<Located> openForWriting(const std::string& name, int access) {
@@ -94,6 +105,10 @@ std::optional<Located> openForWriting(const std::string& name, int access) {
         // Removed since, or a link.
         if (errno == ENOENT) continue;
         if (errno != ELOOP) return std::nullopt;
+        if (!mayFollow(folder, entry)) {
+            errno = EACCES;
+            return std::nullopt;
+        }
         const auto link = folder.linkTarget(entry);
         if (!link) {
             if (errno == EINVAL || errno == ENOENT) continue;

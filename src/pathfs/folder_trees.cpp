@@ -184,14 +184,10 @@ bool TreeCopy::copySpecial(const ioFolder& from, const std::string& entry,
                            const ioFolder& into, const std::string& to, const std::string& toName) {
     std::optional<std::string> hidden;
     if (S_ISLNK(status.st_mode)) {
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = readlinkat(from.get(), entry.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-            return fail(fromName, length < 0 ? errno : ENAMETOOLONG);
-        }
-        target.resize(static_cast<std::size_t>(length));
+        const auto target = from.linkTarget(entry);
+        if (!target) return fail(fromName, errno);
         hidden = into.makeHidden(to, [&](int folder, const char* name) {
-            return symlinkat(target.c_str(), folder, name) == 0;
+            return symlinkat(target->c_str(), folder, name) == 0;
         });
     } else {
         // A pipe, socket or device is made anew, as the caller's own until it is whole.

@@ -585,6 +585,16 @@ TEST_F(LoadSave, WhatAnotherUserOrSaveDoesMeanwhileMovesNoOwnerAndLosesNoSave) {
     }
     EXPECT_EQ(readFile("victim/f.wkd"), untouched);
     expectCases({{"load('sub.old/f', 'b')", "struct('b', 2)"}});
+
+    // In a folder that everyone may write, another user's link leads no save elsewhere.
+    if (root) {
+        fs::create_directories("shared");
+        fs::permissions("shared", static_cast<fs::perms>(01777));
+        fs::create_symlink("../victim/f.wkd", "shared/f.wkd");
+        lchown("shared/f.wkd", nobody, nobody);
+        expectCases({{"save shared/f b", raises("KORVEX:save:permissionDenied")}});
+        EXPECT_EQ(readFile("victim/f.wkd"), untouched);
+    }
 }
 
 TEST_F(LoadSave, TheNewFileIsTheSaversOwnUntilItIsWhole) {
