@@ -1,6 +1,7 @@
 // Patterns and replacements. An input is a byte of options, then the pattern, the replacement and
-// the text, separated by NULs. They go to the engine, on the first 64 units of the text, and to the
-// regexp builtins, on all of it. No K code is run.
+// the text, separated by NULs, and optionally a byte of the builtins' options and a count. They go
+// to the engine, on the first 64 units of the text, and to the regexp builtins, on all of it. No K
+// code is run.
 #include <string>
 #include <vector>
 
@@ -85,17 +86,51 @@ std::string inert(std::string_view text) {
     return plain;
 }
 
+/// The options of regexprep: the count, a case, and the flag words that their bits choose.
+std::vector<ArrayPtr> replacingOptions(bool once, unsigned choice, std::size_t count) {
+    std::vector<ArrayPtr> options;
+    if (once)
+        options.push_back(textArray("once"));
+    else if (choice & 1)
+        options.push_back(numberArray(static_cast<double>(count)));
+    constexpr const char* cases[] = {"ignorecase", "matchcase", "preservecase", nullptr};
+    if (const char* word = cases[choice >> 1 & 3]) options.push_back(textArray(word));
+    constexpr const char* flags[] = {"lineanchors", "dotexceptnewline", "freespacing", "warnings"};
+    for (std::size_t bit = 0; bit < std::size(flags); ++bit) {
+        if (choice >> (bit + 3) & 1) options.push_back(textArray(flags[bit]));
+    }
+    return options;
+}
+
 void callBuiltins(std::string_view source, std::string_view replacement, std::string_view text,
-                  bool once) {
+                  bool once, std::string_view choices) {
     const ArrayPtr pattern = textArray(inert(source));
     const ArrayPtr subject = textArray(text);
     const ArrayPtr options[] = {textArray("match"), textArray("tokens"), textArray("names"),
                                 textArray("split"), textArray(once ? "once" : "start")};
-    const ArrayPtr replacing = textArray(once ? "once" : "ignorecase");
-    Builtin("regexp").call(
+    const ArrayPtr all = textArray(once ? "once" : "all");
+    const std::vector<ArrayPtr> found = Builtin("regexp").call(
         5, {subject, pattern, options[0], options[1], options[2], options[3], options[4]});
     Builtin("regexpi").call(2, {subject, pattern, options[4]});
-    Builtin("regexprep")({subject, pattern, textArray(inert(replacement)), replacing});
+
+    const unsigned choice = choices.empty() ? 0 : static_cast<unsigned char>(choices[0]);
+    const std::size_t count = choices.size() > 1 ? static_cast<unsigned char>(choices[1]) % 8 : 2;
+    // The starts alone are found without the tokens, and must be those found with them. Over a
+    // cell, the search of the second text comes after that of the first.
+    ArrayPtr subjects(kaCreateCellMatrix(1, 2));
+    kaSetCell(subjects.get(), 0, kaCreateSharedDataCopy(subject.get()));
+    kaSetCell(subjects.get(), 1, kaCreateString(text.substr(0, text.size() / 2)));
+    const bool inCells = (choice >> 7 & 1) != 0;
+    const ArrayPtr& searched = inCells ? subjects : subject;
+    const ArrayPtr starts = Builtin("regexp")({searched, pattern, textArray("start"), all});
+    require(sameValue(inCells ? kaGetCell(starts.get(), 0) : starts.get(), found[4].get()));
+    Builtin("regexp").call(2, {searched, pattern, all, textArray("tokenExtents")});
+
+    const ArrayPtr replacementText = textArray(inert(replacement));
+    std::vector<const kaArray*> replacing{subject, pattern, replacementText};
+    const std::vector<ArrayPtr> words = replacingOptions(once, choice, count);
+    for (const ArrayPtr& word : words) replacing.push_back(word.get());
+    Builtin("regexprep").call(1, replacing);
 }
 
 }  // namespace
@@ -109,6 +144,7 @@ void fuzzOne(std::string_view input) {
     const std::u16string source = lcp_to_utf16(sourceBytes);
     const std::u16string replacement = lcp_to_utf16(replacementBytes);
     const std::string_view fullText = takeField(input);
+    const std::string_view choices = input;
     const std::u16string text = lcp_to_utf16(fullText.substr(0, 64));
     require(text.empty() || RE_Tree(RE_Translate::escape(text), {}, nullptr).match(text));
 
@@ -123,7 +159,7 @@ void fuzzOne(std::string_view input) {
 
     const RE_Tree plain(source, flags, nullptr);
     checkEachMatch(plain, lcp_to_utf16(fullText));
-    callBuiltins(sourceBytes, replacementBytes, fullText, option(7));
+    callBuiltins(sourceBytes, replacementBytes, fullText, option(7), choices);
 }
 
 }  // namespace korvex::fuzz

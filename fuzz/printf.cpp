@@ -1,5 +1,6 @@
 // The input is a format, a text, and eight bytes that are taken as a double. The format goes to
-// sprintf, to sprintfc and to fprintf into a file, whose output is bytes rather than UTF-16.
+// sprintf, to sprintfc and to fprintf into two files: one of bytes, and one of UTF-16, which must
+// hold what sprintf gives.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -41,9 +42,12 @@ std::string withShortFields(std::string_view format) {
     return shortened;
 }
 
-void printToFile(const ArrayPtr& format, std::vector<const kaArray*> values) {
-    const ArrayPtr file = Builtin("fopen")({textArray("out.txt"), textArray("w")});
-    if (kaGetScalar(file) < 0) return;
+/// The text that fprintf writes into a file in that character set, as its bytes.
+std::string printToFile(const char* encoding, const ArrayPtr& format,
+                        std::vector<const kaArray*> values) {
+    const ArrayPtr file = Builtin("fopen")(
+        {textArray("out.txt"), textArray("w"), textArray("n"), textArray(encoding)});
+    if (kaGetScalar(file) < 0) return {};
     values.insert(values.begin(), {file, format});
     try {
         Builtin("fprintf").call(1, values);
@@ -52,6 +56,15 @@ void printToFile(const ArrayPtr& format, std::vector<const kaArray*> values) {
         throw;
     }
     Builtin("fclose")({file});
+    return readBytes("out.txt");
+}
+
+/// A star takes its width or precision from the values, and a character of the text is one too.
+/// They are kept to three digits, as the fields of the format are.
+ArrayPtr withShortCharacters(const ArrayPtr& text) {
+    std::u16string shortened(kaGetChars(text.get()));
+    for (char16_t& c : shortened) c = std::min<char16_t>(c, 999);
+    return ArrayPtr(kaCreateString_UTF16(shortened));
 }
 
 }  // namespace
@@ -59,19 +72,28 @@ void printToFile(const ArrayPtr& format, std::vector<const kaArray*> values) {
 void fuzzOne(std::string_view input) {
     const std::string shortFormat = withShortFields(takeField(input));
     const ArrayPtr format = textArray(shortFormat);
-    const ArrayPtr text = textArray(takeField(input));
+    ArrayPtr text = textArray(takeField(input));
     double chosen = 0;
     if (input.size() >= sizeof chosen) std::memcpy(&chosen, input.data(), sizeof chosen);
     compareDigits(chosen, kaGetNumberOfElements(text));
-    // A star takes its width from the values.
-    if (shortFormat.find('*') != std::string::npos) chosen = std::clamp(chosen, -999.0, 999.0);
+    if (shortFormat.find('*') != std::string::npos) {
+        chosen = std::clamp(chosen, -999.0, 999.0);
+        text = withShortCharacters(text);
+    }
 
     const ArrayPtr matrix = awkwardMatrix(chosen);
     const ArrayPtr iSuffix(kaCreateLogicalScalar(input.size() % 2 != 0));
     Builtin("sprintf").call(2, {format, numberArray(chosen), text, kaEmptyDouble(), matrix});
     Builtin("sprintfc").call(3, {format, matrix, iSuffix});
     Builtin("sprintfc").call(3, {format, text});
-    printToFile(format, {numberArray(chosen), text, matrix});
+
+    const ArrayPtr value = numberArray(chosen);
+    printToFile("UTF-8", format, {value, text, matrix});
+    const std::string units = printToFile("UTF-16", format, {value, text, matrix});
+    const ArrayPtr printed = Builtin("sprintf")({format, value, text, matrix});
+    const std::u16string_view expected = kaGetChars(printed);
+    require(units.size() == expected.size() * 2 &&
+            std::memcmp(units.data(), expected.data(), units.size()) == 0);
 }
 
 }  // namespace korvex::fuzz

@@ -1,62 +1,77 @@
 // The input is a format, and then what it scans: as a text, and as a file in one of several
-// character sets. An ASCII text must scan from UTF-16, in either byte order and with or without a
-// mark, as it scans from UTF-8.
+// character sets, read by fscanf, fgets, and fscanf again. An ASCII text must read alike from each
+// of the character sets in which it is written as its own characters, as it reads from UTF-8:
+// from units of UTF-16 or UTF-32, with a mark, or with a byte order that the mark or the name
+// gives, and from EBCDIC, whose digits are not the bytes of ASCII.
 #include <algorithm>
-#include <array>
 #include <bit>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <unicode/ucnv.h>
 
 #include "target.h"
 
 namespace korvex::fuzz {
 namespace {
 
-enum class Body { AsItIs, LittleEndian, BigEndian };
+using namespace std::string_view_literals;
 
 struct FileForm {
     const char* encoding;
     std::string_view mark;
-    Body body;
+    /// The character set in which the bytes, as characters of their own values, are written; or
+    /// null to write them as they are.
+    const char* body;
 };
 
-constexpr Body nativeOrder =
-    std::endian::native == std::endian::little ? Body::LittleEndian : Body::BigEndian;
+constexpr const char* nativeUtf16 =
+    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
 constexpr FileForm fileForms[] = {
-    {"UTF-8", "", Body::AsItIs},
-    {"Shift_JIS", "", Body::AsItIs},
-    {"UTF-16", "", Body::AsItIs},
-    {"UTF-16", "", nativeOrder},
-    {"UTF-16", "\xFF\xFE", Body::LittleEndian},
-    {"UTF-16", "\xFE\xFF", Body::BigEndian},
+    {"UTF-8", "", nullptr},
+    {"Shift_JIS", "", nullptr},
+    {"UTF-16", "", nullptr},
+    {"UTF-16", "", nativeUtf16},
+    {"UTF-16", "\xFF\xFE", "UTF-16LE"},
+    {"UTF-16", "\xFE\xFF", "UTF-16BE"},
+    {"UTF-16LE", "", "UTF-16LE"},
+    {"UTF-16BE", "", "UTF-16BE"},
+    {"UTF-32", "", "UTF-32BE"},
+    {"UTF-32", "\xFF\xFE\0\0"sv, "UTF-32LE"},
+    {"UTF-32", "\0\0\xFE\xFF"sv, "UTF-32BE"},
+    {"UTF-32LE", "", "UTF-32LE"},
+    {"UTF-32BE", "", "UTF-32BE"},
+    {"IBM037", "", "IBM037"},
 };
 
-/// The bytes as UTF-16 units of their own values, in that byte order.
-std::string widened(std::string_view bytes, Body order) {
-    std::string units;
-    for (const char byte : bytes) {
-        const std::array<char, 2> unit{byte, '\0'};
-        if (order == Body::LittleEndian)
-            units.append(unit.begin(), unit.end());
-        else
-            units.append(unit.rbegin(), unit.rend());
-    }
-    return units;
+/// The bytes as characters of their own values, in that character set.
+std::string encoded(std::string_view bytes, const char* encoding) {
+    std::string text(4 * bytes.size() + 4, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        ucnv_convert(encoding, "ISO-8859-1", text.data(), static_cast<int32_t>(text.size()),
+                     bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    require(U_SUCCESS(status));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
 }
 
-/// What fscanf gives with a size and then, where that left off, without.
+/// What fscanf gives with a size, fgets the line where that left off, and fscanf the rest.
 std::vector<ArrayPtr> scanFile(const FileForm& form, std::string_view text, const kaArray* format,
                                const kaArray* size) {
-    const std::string body =
-        form.body == Body::AsItIs ? std::string(text) : widened(text, form.body);
+    const std::string body = form.body ? encoded(text, form.body) : std::string(text);
     writeBytes("input", std::string(form.mark) + body);
     Builtin("fclose")({textArray("all")});
     const ArrayPtr file = Builtin("fopen")(
         {textArray("input"), textArray("r"), textArray("n"), textArray(form.encoding)});
     std::vector<ArrayPtr> results = Builtin("fscanf").call(2, {file, format, size});
-    for (ArrayPtr& result : Builtin("fscanf").call(2, {file, format})) {
-        results.push_back(std::move(result));
-    }
+    const auto add = [&results](std::vector<ArrayPtr> more) {
+        std::ranges::move(more, std::back_inserter(results));
+    };
+    add(Builtin("fgets").call(2, {file}));
+    add(Builtin("fscanf").call(2, {file, format}));
     return results;
 }
 
@@ -73,7 +88,7 @@ void fuzzOne(std::string_view input) {
     const FileForm& form = fileForms[input.size() % std::size(fileForms)];
     const std::vector<ArrayPtr> results = scanFile(form, input, format.get(), size.get());
     const auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    if (form.body == Body::AsItIs || !std::ranges::all_of(input, isAscii)) return;
+    if (!form.body || !std::ranges::all_of(input, isAscii)) return;
 
     const std::vector<ArrayPtr> expected = scanFile(fileForms[0], input, format.get(), size.get());
     require(std::ranges::equal(results, expected, [](const ArrayPtr& a, const ArrayPtr& b) {

@@ -1,6 +1,8 @@
 // K source: tokenized, parsed, analysed and searched for help, but never run. The help goes through
 // the host's own help too, which falls back on the entries of the builtins; its first line is a
-// topic as well.
+// topic as well, and its first three bytes a short one, which asks about operators when they hold
+// no letter or digit. Its second line, less the marks of a comment, is a keyword for lookfor, which
+// searches the file and the entries of the builtins.
 #include "korvex/analysis.h"
 
 #include "dispatcher/builtins.h"
@@ -43,6 +45,11 @@ void checkTables(const KTREE::Tables& tables) {
     }
 }
 
+/// The builtin as the command window offers it, where the host adds to the library's.
+Builtin hostBuiltin(std::string_view name) {
+    return Builtin(dispatcher::findBuiltin(name)->select(ClassId::Unknown, 0)->handler);
+}
+
 }  // namespace
 
 void fuzzOne(std::string_view input) {
@@ -61,12 +68,20 @@ void fuzzOne(std::string_view input) {
     help({textArray("f")});
     help({textArray("f>g")});
 
-    static const Builtin hostHelp(
-        dispatcher::findBuiltin("help")->select(ClassId::Unknown, 0)->handler);
+    static const Builtin hostHelp = hostBuiltin("help");
     const std::string_view topic = input.substr(0, std::min<std::size_t>(input.find('\n'), 64));
     hostHelp({textArray(topic)});
     hostHelp.call(0, {textArray("f")});
-    hostHelp.call(0, {textArray("-hotlink"), textArray(topic), textArray("+")});
+    hostHelp.call(0, {textArray("-hotlink"), textArray("help"), textArray(topic)});
+    hostHelp.call(0, {textArray("-hotlink"), textArray(topic), textArray(topic.substr(0, 3))});
+
+    static const Builtin lookfor = hostBuiltin("lookfor");
+    const std::string_view rest = input.substr(std::min(topic.size() + 1, input.size()));
+    const std::string_view line = rest.substr(0, std::min<std::size_t>(rest.find('\n'), 64));
+    const std::string_view keyword =
+        line.substr(std::min(line.find_first_not_of("% "), line.size()));
+    lookfor.call(0, {textArray(keyword), textArray(input.size() % 2 != 0 ? "-all" : "/all")});
+    lookfor.call(0, {textArray(keyword)});
 }
 
 }  // namespace korvex::fuzz

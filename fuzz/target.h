@@ -14,6 +14,7 @@ namespace korvex::fuzz {
 
 using test::Builtin;
 using test::numberArray;
+using test::readBytes;
 using test::textArray;
 using test::writeBytes;
 
