@@ -1,8 +1,8 @@
 // The input is a format, and then what it scans: as a text, and as a file in one of several
-// character sets, read by fscanf, fgets, and fscanf again. An ASCII text must read alike from each
-// of the character sets in which it is written as its own characters, as it reads from UTF-8:
-// from units of UTF-16 or UTF-32, with a mark, or with a byte order that the mark or the name
-// gives, and from EBCDIC, whose digits are not the bytes of ASCII.
+// character sets, read by fscanf, fgets, and fscanf again. Its bytes, taken as characters of their
+// own values, must read alike from each character set in which they are written, as they read
+// from UTF-8: from units of UTF-16 or UTF-32, with a mark, or with a byte order that the mark or
+// the name gives, and from EBCDIC, whose digits are not the bytes of ASCII.
 #include <algorithm>
 #include <bit>
 #include <iterator>
@@ -87,10 +87,10 @@ void fuzzOne(std::string_view input) {
 
     const FileForm& form = fileForms[input.size() % std::size(fileForms)];
     const std::vector<ArrayPtr> results = scanFile(form, input, format.get(), size.get());
-    const auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    if (!form.body || !std::ranges::all_of(input, isAscii)) return;
+    if (!form.body) return;
 
-    const std::vector<ArrayPtr> expected = scanFile(fileForms[0], input, format.get(), size.get());
+    constexpr FileForm utf8{"UTF-8", "", "UTF-8"};
+    const std::vector<ArrayPtr> expected = scanFile(utf8, input, format.get(), size.get());
     require(std::ranges::equal(results, expected, [](const ArrayPtr& a, const ArrayPtr& b) {
         return sameValue(a.get(), b.get());
     }));
