@@ -1,12 +1,14 @@
 // The input is a format, a text, and eight bytes that are taken as a double. The format goes to
-// sprintf, to sprintfc and to fprintf into two files: one of bytes, and one of UTF-16, which must
-// hold what sprintf gives.
+// sprintf, to sprintfc and to fprintf into two files, of UTF-8 and of UTF-16, which must hold what
+// sprintf gives.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "korvex/unicode.h"
 
 #include "target.h"
 
@@ -88,12 +90,15 @@ void fuzzOne(std::string_view input) {
     Builtin("sprintfc").call(3, {format, text});
 
     const ArrayPtr value = numberArray(chosen);
-    printToFile("UTF-8", format, {value, text, matrix});
+    const std::string bytes = printToFile("UTF-8", format, {value, text, matrix});
     const std::string units = printToFile("UTF-16", format, {value, text, matrix});
     const ArrayPtr printed = Builtin("sprintf")({format, value, text, matrix});
     const std::u16string_view expected = kaGetChars(printed);
     require(units.size() == expected.size() * 2 &&
             std::memcmp(units.data(), expected.data(), units.size()) == 0);
+    // A lone surrogate has no UTF-8 of its own.
+    const auto isSurrogate = [](char16_t c) { return (c & 0xF800) == 0xD800; };
+    require(std::ranges::any_of(expected, isSurrogate) || bytes == utf16_to_lcp(expected));
 }
 
 }  // namespace korvex::fuzz
