@@ -194,19 +194,7 @@ private:
     bool transferOne(const ioFolder& from, const std::string& entry, const std::string& fromName,
                      const ioFolder& into, const std::string& to,
                      const std::string& toName) override {
-        if (from.rename(entry, into, to)) return true;
-        if (errno != EXDEV) return setSystemError(fromName, errno);
-        TreeCopy copy(false);
-        if (!copy.copy(from, entry, fromName, into, to, toName)) {
-            return setError(copy.failure(), "OSError");
-        }
-        std::string failure;
-        removeTree(from, entry, fromName,
-                   [&](const std::string& name, bool, const std::function<bool()>& remove) {
-                       if (remove()) return true;
-                       if (failure.empty()) failure = failureText(name, errno);
-                       return false;
-                   });
+        const std::string failure = moveTree(from, entry, fromName, into, to, toName);
         return failure.empty() || setError(failure, "OSError");
     }
 };

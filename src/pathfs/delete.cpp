@@ -30,7 +30,7 @@ void removeFile(const ioFolder& folder, const std::string& entry, const std::str
     }
 }
 
-void deleteNamed(const std::string& name, bool recycling) {
+void deleteNamed(const std::string& name, const std::optional<RecycleFolder>& recycle) {
     if (name.size() >= PATH_MAX) {
         kaErrMsgIdAndTxt("KORVEX:DELETE:pathnameTooLong", "Pathname '%s' is too long.",
                          name.c_str());
@@ -54,8 +54,8 @@ void deleteNamed(const std::string& name, bool recycling) {
             kaWarningMsgIdAndTxt(directoryDeletion,
                                  "'%s' is a directory. Use rmdir to delete directories.",
                                  fullName.c_str());
-        } else if (recycling) {
-            recycleFile(fullName);
+        } else if (recycle) {
+            recycleFile(*recycle, *matches.folder, entry, fullName);
         } else {
             removeFile(*matches.folder, entry, fullName, name);
         }
@@ -66,9 +66,11 @@ void deleteNamed(const std::string& name, bool recycling) {
 
 void bnFullDeleteFcn(int nlhs, kaArray*[], int nrhs, const kaArray* prhs[]) {
     checkCounts(nlhs, nrhs, {.minIn = 1, .maxIn = unlimited});
-    const bool recycling = kaArray2String(callHandler(bnRecycleStateFcn, {})) == "on";
-    if (recycling) prepareRecycleDirectory();
+    std::optional<RecycleFolder> recycle;
+    if (kaArray2String(callHandler(bnRecycleStateFcn, {})) == "on") {
+        recycle = prepareRecycleDirectory();
+    }
     for (const kaArray* argument : argumentsOf(nrhs, prhs)) {
-        deleteNamed(stringArgument(argument), recycling);
+        deleteNamed(stringArgument(argument), recycle);
     }
 }

@@ -89,6 +89,22 @@ bool removeTree(const ioFolder& folder, const std::string& entry, const std::str
     return (step ? step(name, isFolder, remove) : remove()) && whole;
 }
 
+std::string moveTree(const ioFolder& from, const std::string& entry, const std::string& fromName,
+                     const ioFolder& into, const std::string& to, const std::string& toName) {
+    if (from.rename(entry, into, to)) return {};
+    if (errno != EXDEV) return failureText(fromName, errno);
+    TreeCopy copy(false);
+    if (!copy.copy(from, entry, fromName, into, to, toName)) return copy.failure();
+    std::string failure;
+    removeTree(from, entry, fromName,
+               [&](const std::string& name, bool, const std::function<bool()>& remove) {
+                   if (remove()) return true;
+                   if (failure.empty()) failure = failureText(name, errno);
+                   return false;
+               });
+    return failure;
+}
+
 bool TreeCopy::copy(const ioFolder& from, const std::string& entry, const std::string& fromName,
                     const ioFolder& into, const std::string& to, const std::string& toName) {
     utLongjmpIfInterruptPending();

@@ -27,6 +27,12 @@ using RemovalStep = std::function<bool(const std::string& name, bool isFolder,
 bool removeTree(const ioFolder& folder, const std::string& entry, const std::string& name,
                 const RemovalStep& step = {});
 
+/// Moves `entry` of `from` (full name `fromName`) to `to` in `into` (`toName`), by a rename where
+/// both lie on one device. Across devices the whole copy takes the place of `to` first, and only
+/// then the source goes. Empty when it succeeded, else why not, with the name concerned.
+std::string moveTree(const ioFolder& from, const std::string& entry, const std::string& fromName,
+                     const ioFolder& into, const std::string& to, const std::string& toName);
+
 /// A copy of a tree that keeps what cp -p keeps: permissions, owner where it can, and times. No
 /// file takes the place of another before it is whole: a file is written hidden beside its
 /// destination and then renamed over it, and a new folder is filled under a hidden name first.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "korvex/io.h"
@@ -10,25 +11,24 @@
 
 #include "frame/handler.h"
 #include "pathfs/file_dates.h"
-#include "pathfs/shell_commands.h"
+#include "pathfs/folder_trees.h"
 
 namespace {
 
 std::string recycleDirectory;
 bool recycleDirectoryMade = false;
 
-/// Whether the name is taken by anything but a folder of the user's own. It is easy to guess, and
-/// in a place where others may have put something first.
-bool isForeign(const std::string& name) {
-    struct stat status {};
-    return lstat(name.c_str(), &status) == 0 &&
-           (!S_ISDIR(status.st_mode) || status.st_uid != geteuid());
+/// Whether `entry` is taken by anything but a folder of the user's own. Its name is easy to guess,
+/// and in a place where others may have put something first.
+bool isForeign(const ioFolder& parent, const std::string& entry) {
+    const auto status = parent.entryStatus(entry);
+    return status && (!S_ISDIR(status->st_mode) || status->st_uid != geteuid());
 }
 
 /// `name`, with the lowest number before its extension that it takes to be available.
 std::string availableName(const std::string& name, std::predicate<std::string> auto isTaken) {
     std::size_t dot = kpFindFileExt(name);
-    if (dot == name.npos || dot == 0 || name[dot - 1] == '/') dot = name.size();
+    if (dot == name.npos || dot == 0) dot = name.size();
     std::string candidate = name;
     for (int number = 2; isTaken(candidate); ++number) {
         candidate = std::string(name).insert(dot, '_' + std::to_string(number));
@@ -36,45 +36,110 @@ std::string availableName(const std::string& name, std::predicate<std::string> a
     return candidate;
 }
 
-std::string newRecycleDirectoryName() {
+/// The folder `name`, through any link in it, made where it is missing together with the folders
+/// missing before it, as mkdir -p does.
+std::optional<ioFolder> openMakingParents(const std::string& name) {
+    if (auto folder = ioFolder::open(name); folder || errno != ENOENT) return folder;
+    auto folder = ioFolder::open(kpIsAbsolutePath(name) ? "/" : "");
+    for (std::size_t start = 0; folder && start < name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string component = name.substr(start, end - start);
+        start = end + 1;
+        if (component.empty()) continue;
+        auto next = folder->openRelative(component);
+        if (!next && errno == ENOENT && (folder->makeFolder(component, 0777) || errno == EEXIST)) {
+            next = folder->openRelative(component);
+        }
+        folder = std::move(next);
+    }
+    return folder;
+}
+
+/// The folder that the recycle folder goes in, and its name there. A name once made is kept while
+/// it is a folder of the user's own; else a new one is formed in the temporary folder.
+std::optional<std::pair<ioFolder, std::string>> placeOfRecycleDirectory() {
+    if (recycleDirectoryMade) {
+        const auto [parentName, entry] = kpSeparatePathName(recycleDirectory);
+        auto parent = openMakingParents(std::string(parentName));
+        if (!parent) return std::nullopt;
+        if (!isForeign(*parent, std::string(entry))) {
+            return std::pair{std::move(*parent), std::string(entry)};
+        }
+        recycleDirectoryMade = false;
+    }
     const std::time_t now = std::time(nullptr);
     std::string name = "KORVEX_Files_" + fileDateText(*std::localtime(&now));
     std::ranges::replace_if(
         name, [](char c) { return c == ':' || c == ' '; }, '_');
     const char* temporary = std::getenv("TMP");
-    const std::string parent = kpFullPath(temporary ? temporary : "").value_or("/tmp");
-    return availableName(kpCombinePathName(parent, name), isForeign);
+    const std::string parentName = kpFullPath(temporary ? temporary : "").value_or("/tmp");
+    auto parent = openMakingParents(parentName);
+    const int error = errno;
+    if (parent) {
+        name = availableName(name,
+                             [&](const std::string& taken) { return isForeign(*parent, taken); });
+    }
+    recycleDirectory = kpCombinePathName(parentName, name);
+    if (!parent) {
+        errno = error;
+        return std::nullopt;
+    }
+    return std::pair{std::move(*parent), std::move(name)};
+}
+
+/// The folder `entry` of `parent`, made private where it is new, if it is a folder of the user's
+/// own and no link to one.
+std::optional<ioFolder> openOwnFolder(const ioFolder& parent, const std::string& entry) {
+    const bool made = parent.makeFolder(entry, S_IRWXU);
+    if (!made && errno != EEXIST) return std::nullopt;
+    auto folder = parent.openFolder(entry);
+    const auto status = folder ? folder->status() : std::nullopt;
+    if (!status) return std::nullopt;
+    if (status->st_uid != geteuid()) {
+        errno = EPERM;  // Another user has put a folder of theirs there meanwhile.
+        return std::nullopt;
+    }
+    // The umask may have given others rights, or taken the user's own.
+    if (made && !folder->changeOwnMode([](const struct stat&) { return S_IRWXU; })) {
+        return std::nullopt;
+    }
+    return folder;
 }
 
 std::string firstLine(const std::string& text) {
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-std::optional<std::string> failureOfMove(const std::string& fullName) {
-    if (isForeign(recycleDirectory)) return recycleDirectory + " is not a folder of yours";
-    const std::string target =
-        availableName(kpCombinePathName(recycleDirectory, kpSeparatePathName(fullName).name),
-                      [](const std::string& name) { return ioGetLinkStatus(name).has_value(); });
-    return failureOfCommand(R"(\mv -f --)" + shellOperand(fullName) + shellOperand(target));
-}
-
 }  // namespace
 
-void prepareRecycleDirectory() {
-    if (isForeign(recycleDirectory)) recycleDirectoryMade = false;
-    if (!recycleDirectoryMade) recycleDirectory = newRecycleDirectoryName();
-    if (const auto failure =
-            failureOfCommand(R"(\mkdir -p -m 700)" + shellOperand(recycleDirectory))) {
-        kaWarningMsgIdAndTxt("KORVEX:DELETE:RecycleDirFailure",
-                             "Error Creating recycle directory: %s.", firstLine(*failure).c_str());
-    } else {
-        recycleDirectoryMade = true;
+RecycleFolder prepareRecycleDirectory() {
+    RecycleFolder recycle;
+    if (auto place = placeOfRecycleDirectory()) {
+        recycle.folder = openOwnFolder(place->first, place->second);
     }
+    if (recycle.folder) {
+        recycleDirectoryMade = true;
+    } else {
+        recycle.failure = failureText(recycleDirectory, errno);
+        kaWarningMsgIdAndTxt("KORVEX:DELETE:RecycleDirFailure",
+                             "Error Creating recycle directory: %s.",
+                             firstLine(recycle.failure).c_str());
+    }
+    return recycle;
 }
 
-void recycleFile(const std::string& fullName) {
-    if (const auto failure = failureOfMove(fullName)) {
+void recycleFile(const RecycleFolder& recycle, const ioFolder& folder, const std::string& entry,
+                 const std::string& fullName) {
+    std::string failure = recycle.failure;
+    if (recycle.folder) {
+        const std::string target = availableName(entry, [&](const std::string& name) {
+            return recycle.folder->entryStatus(name).has_value();
+        });
+        failure = moveTree(folder, entry, fullName, *recycle.folder, target,
+                           kpCombinePathName(recycleDirectory, target));
+    }
+    if (!failure.empty()) {
         kaWarningMsgIdAndTxt("KORVEX:RECYCLE:MoveFileFailure", "Move file failure: %s.",
-                             firstLine(*failure).c_str());
+                             firstLine(failure).c_str());
     }
 }

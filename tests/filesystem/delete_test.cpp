@@ -104,13 +104,56 @@ TEST_F(Delete, ALinkInPlaceOfTheRecycleFolderIsNotUsed) {
 
 TEST_F(Delete, AFileThatCannotBeRecycledStaysWithAWarning) {
     create({"f", "t m'p"});
-    EXPECT_THAT(recycle("delete f"), AllOf(HasSubstr("Error Creating recycle directory: mkdir"),
-                                           HasSubstr("Move file failure: mv")));
-    writeFile("bin/mv", "#!/bin/sh\nexit 3\n");
-    setMode("bin/mv", 0755);
-    EXPECT_THAT(recycle("setenv('PATH', [cd '/bin']); delete f"),
-                HasSubstr("Move file failure: The command failed with status 3."));
+    EXPECT_THAT(recycle("delete f"),
+                AllOf(HasSubstr("Error Creating recycle directory: " + fullName("t m'p/KORVEX_")),
+                      HasSubstr("Not a directory."), HasSubstr("Move file failure: ")));
     EXPECT_EQ(readFile("f"), "f");
+
+    // On a full disk nothing of the copy is left, and the file stays where it was.
+    fs::remove(folder() / "t m'p");
+    writeFile("big", std::string(std::size_t{1} << 18, 'x'));
+    const bool staged = onSmallDisk("t m'p", 64, [&] {
+        EXPECT_THAT(recycle("delete big f"),
+                    AllOf(HasSubstr("Move file failure: " + fullName("t m'p/KORVEX_")),
+                          HasSubstr("/big: No space left on device.")));
+        EXPECT_EQ(tree("t m'p").size(), 1U);
+        EXPECT_THAT(*tree("t m'p").begin(), testing::EndsWith("/f"));
+    });
+    if (!staged) GTEST_SKIP() << skipped_;
+    EXPECT_EQ(fs::file_size(folder() / "big"), std::size_t{1} << 18);
+    EXPECT_FALSE(fs::exists(folder() / "f"));
+}
+
+// As above, with recycling on: on one device the files are renamed into the recycle folder, and
+// across devices copied there and then removed, always from the folder that was listed.
+TEST_F(Delete, RecyclingTakesTheFilesFromTheFolderThatWasListed) {
+    if (!runAsOrdinaryUser("true")) GTEST_SKIP() << skipped_;
+    const char* temporary = std::getenv("TMP");
+    const std::optional<std::string> saved =
+        temporary ? std::optional<std::string>(temporary) : std::nullopt;
+    const auto recycleListed = [&](const std::string& bin) {
+        create({"d/f0", "d/f1", "d/f2", "outside/f1", "outside/f2"});
+        handOver({"d"});
+        beforeChangeOf("f0", "mv d listed && ln -s outside d");
+        run("setenv('TMP', '" + fullName(bin) + "'); recycle('on'); delete('d/*')");
+        EXPECT_TRUE(ranBetween()) << bin;
+        EXPECT_EQ(tree("outside"), (Names{"f1", "f2"})) << bin;
+        EXPECT_EQ(tree("listed"), Names{}) << bin;
+        Names recycled;
+        for (const std::string& name : tree(bin)) recycled.insert(fs::path(name).filename());
+        EXPECT_EQ(recycled, (Names{"f0", "f1", "f2"})) << bin;
+        EXPECT_EQ(tree(bin).size(), 3U) << bin;
+        for (const char* name : {"d", "listed", "outside"}) fs::remove_all(folder() / name);
+    };
+    // In a process of its own, which then forgets the recycle folder on the small disk.
+    const bool across = onSmallDisk("small", 1024, [&] { recycleListed("small"); });
+    recycleListed("same");
+    if (saved) {
+        setenv("TMP", saved->c_str(), 1);
+    } else {
+        unsetenv("TMP");
+    }
+    if (!across) GTEST_SKIP() << "Only on one device: " << skipped_;
 }
 
 }  // namespace
