@@ -143,10 +143,17 @@ bool hasOwnerAndMode(int file, const struct stat& status) {
            (own.st_mode & ALLPERMS) == (status.st_mode & ALLPERMS);
 }
 
-/// Writes the contents of `from` over those of `to`, and cuts `to` to their length.
+/// Writes the contents of `from` over those of `to`, and cuts `to` to their length. The room they
+/// take is claimed first, so that a disk too full for them leaves `to` as it was.
 bool copyInPlace(int from, int to) {
     struct stat status {};
     if (fstat(from, &status) != 0) return false;
+    if (status.st_size > 0 && retryInterrupted([&] {
+                                  return fallocate(to, FALLOC_FL_KEEP_SIZE, 0, status.st_size);
+                              }) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        return false;
+    }
     std::vector<char> buffer(std::size_t{1} << 16);
     for (off_t offset = 0; offset < status.st_size;) {
         const ssize_t count =

@@ -80,6 +80,8 @@ std::optional<std::string> inChild(const std::function<bool()>& prepare,
         std::string result;
         try {
             result = action();
+        } catch (const std::exception& e) {
+            result = std::string("threw ") + e.what();
         } catch (...) {
             result = "threw";
         }
@@ -707,6 +709,37 @@ TEST_F(LoadSave, WhatAnOrdinaryUserCannotReplaceIsWrittenInPlace) {
     struct stat root {};
     stat("open/root.wkd", &root);
     EXPECT_EQ(root.st_uid, 0);
+}
+
+// The new file is whole beside the old one, which another owner keeps: where the disk has no room
+// for the old one to grow, the save fails before it writes there.
+TEST_F(LoadSave, WrittenInPlaceOnAFullDiskTheOldFileStaysWhole) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "Only root can give the folder to another owner and then save as that one.";
+    }
+    fs::permissions(folder(), static_cast<fs::perms>(0755));
+    fs::create_directories("open");
+    const auto report = inChild(
+        [&] {
+            if (!ownMountNamespace() || mount("korvex", "open", "tmpfs", 0, "size=64k") != 0) {
+                return false;
+            }
+            run("a = [1 2]; save open/root a");
+            return chmod("open/root.wkd", 0666) == 0 && chown("open", nobody, nobody) == 0 &&
+                   ordinaryUser();
+        },
+        [&] {
+            run("b = (1:5000) * 3.14159; try, save open/root b -v6; catch, end; e = lasterror;");
+            const std::string failed = textOf("e.identifier");
+            run("s = struct(); try, s = load('open/root'); catch, end");
+            const auto hidden = std::ranges::count_if(
+                fs::directory_iterator("open"),
+                [](const auto& entry) { return entry.path().filename().string()[0] == '.'; });
+            return failed + (numberOf("isfield(s, 'a')") == 1 ? ", old file kept, " : ", lost, ") +
+                   std::to_string(hidden) + " hidden";
+        });
+    if (!report) GTEST_SKIP() << "The system makes no mount namespace for a small disk here.";
+    EXPECT_EQ(*report, "KORVEX:save:cantWriteFile, old file kept, 0 hidden");
 }
 
 TEST_F(LoadSave, SurvivesEachFailedAllocation) {
