@@ -109,15 +109,22 @@ private:
         return true;
     }
 
-    /// With force, a write-protected folder is opened up for the time of the action.
+    /// With force, a write-protected folder is opened up for the time of the action. Its
+    /// permissions are changed and given back on the folder opened here, wherever its name leads
+    /// meanwhile.
     bool withWritableFolder(const std::string& folder, std::invocable auto action) {
         const auto status = ioGetFileStatus(folder);
         if (!status || !status->isFolder() || (status->permissions & S_IWUSR)) return action();
         if (!force_) return setReadOnlyError(folder);
-        if (chmod(folder.c_str(), status->permissions | S_IWUSR) != 0) {
+        const auto opened = ioFolder::open(folder);
+        const auto own = opened ? opened->status() : std::nullopt;
+        if (!own || !opened->changeOwnMode([](const struct stat& mode) {
+                return (mode.st_mode & ALLPERMS) | S_IWUSR;
+            })) {
             return setErrorFromErrno(errno, "OSError");
         }
-        const ScopeExit restore([&] { chmod(folder.c_str(), status->permissions); });
+        const ScopeExit restore(
+            [&] { opened->changeOwnMode([&](const struct stat&) { return own->st_mode; }); });
         return action();
     }
 

@@ -126,6 +126,22 @@ TEST_F(CopyMove, WriteProtectionHoldsUnlessForced) {
     setMode("locked", 0755);
 }
 
+// Another user puts a link to a folder outside in the place of the forced folder while the move
+// runs: the permissions given back are those of the folder that was opened up.
+TEST_F(CopyMove, AForcedFolderIsOpenedUpAndClosedAgainItself) {
+    create({"f", "locked/", "outside/"});
+    setMode("outside", 0700);
+    setMode("locked", 0555);
+    handOver({"locked"});
+    beforeChangeOf("f", "mv locked opened && ln -s outside locked");
+    expectCases({{"movefile('f', 'locked', 'f')", "true"}});
+    if (!ranBetween()) GTEST_SKIP() << skipped_;
+    EXPECT_EQ(modeOf("outside"), 0700U);
+    EXPECT_EQ(modeOf("opened"), 0555U);
+    EXPECT_EQ(tree("opened"), Names{"f"});
+    setMode("opened", 0755);
+}
+
 // A link in the destination may lead anywhere. It is replaced, and its write permission, not
 // that of its target, is the one that counts.
 TEST_F(CopyMove, ALinkInTheDestinationIsReplacedNotWrittenThrough) {
