@@ -49,6 +49,21 @@ ArrayPtr changed(ArrayPtr current, const Levels& levels, ArrayPtr value) {
     return result ? std::move(result) : std::move(current);
 }
 
+/// Whether storing `value` at `levels` of `current` cannot fail: one element of a full array of a
+/// plain class that takes a scalar of its class, or one cell of a cell array, named by subscripts
+/// that are checked here as the store would check them, raising its error.
+bool surelyStores(const kaArray* current, const Levels& levels, const kaArray* value) {
+    if (levels.size() != 1 || !current || !value || kaIsSparse(current)) return false;
+    const Level& level = levels[0];
+    const bool element = level.kind == NodeKind::Parens && kaIsPlain(current) &&
+                         kaGetClassID(value) == kaGetClassID(current) && !kaIsSparse(value) &&
+                         kaIsScalar(value);
+    const bool cell = level.kind == NodeKind::Braces && kaIsCell(current);
+    if (!element && !cell) return false;
+    return existingPosition(current, level.subscripts) ||
+           selectToWrite(current, level.subscripts, {1, 1}).positions.size() == 1;
+}
+
 void checkValueCount(const Values& values, std::size_t needed) {
     if (values.size() >= needed) return;
     kaErrMsgIdAndTxt("KORVEX:tooFewValues", "The assignment needs %zu value%s, but got %zu.",
@@ -96,6 +111,22 @@ void Evaluator::multipleAssignment(const Node& node) {
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (!levels[i].empty()) lastFallible = i;
     }
+    // Where every target with an index surely takes its value, in a variable that no other target
+    // names, all go straight in: a copy costs as much as the whole variable, each time round a
+    // loop.
+    const auto named = [&](const Node& target) {
+        return std::ranges::count(targets, nameOf(target).text,
+                                  [](const Node& other) { return nameOf(other).text; });
+    };
+    bool direct = true;
+    std::size_t first = 0;  // The first value of target i.
+    for (std::size_t i = 0; direct && i <= lastFallible && i < targets.size(); ++i) {
+        direct = levels[i].empty() || (!cells[i] && named(targets[i]) == 1 &&
+                                       surelyStores(frame_.variable(nameOf(targets[i])).get(),
+                                                    levels[i], values[first]));
+        first += cells[i] ? cells[i]->size() : 1;
+    }
+    if (direct) lastFallible = 0;
     std::vector<StagedVariable> staged;
     const auto store = [&](std::size_t i, ArrayPtr value) {
         Variable& variable = frame_.variable(nameOf(targets[i]));

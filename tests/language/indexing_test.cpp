@@ -88,8 +88,11 @@ TEST_F(Indexing, FailedAssignmentChangesNothing) {
         // A target that fails leaves the earlier ones of its assignment as they were.
         {"[fresh, a(1), s.f{1:2}, a(0)] = size(ones(2, 3, 4, 5))", raises("KORVEX:badSubscript")},
         {"n = 5; [a(1), s.f{2}, n.f] = size(a)", raises("KORVEX:badIndexing")},
+        // Also where each target is checked before any store, so that none need a copy.
+        {"b = 1:3; c = {}; [fresh, a(1), c{1}, b(0)] = size(ones(2, 3, 4, 5))",
+         raises("KORVEX:badSubscript")},
         {"fresh", raises("KORVEX:undefinedName")},
-        {"{a, s, n}", "{[1 2; 3 4], struct('f', {{1}}), 5}"},
+        {"{a, s, n, b, c}", "{[1 2; 3 4], struct('f', {{1}}), 5, 1:3, {}}"},
     });
 }
 
@@ -126,7 +129,8 @@ TEST_F(Indexing, LoopsDoNotCopyWhatTheyGrow) {
          {"a(end + 1) = i;", "a(:, i) = [i; i];", "a = [a, i];", "a = [a, i, true, []];",
           "if i == 1, a.v = []; end, a.v = [a.v, i];", "a = [a; i];", "a{end + 1} = i;",
           "a(i).f = i;", "a.n = i; a.list(a.n) = i;", "a(i) = numel(a);",
-          "[n, a(end + 1)] = size(i);", "[a{end + 1:end + 2}, n] = size(i);"}) {
+          "[n, a(end + 1)] = size(i);", "[a{end + 1:end + 2}, n] = size(i);",
+          "[a(end + 1), n(1)] = size(i);", "[a{end + 1}, n(1)] = size(i);"}) {
         const LargeBlocks blocks;
         run("a = []; for i = 1:3000, " + step + " end");
         EXPECT_GT(blocks.count, 0) << step;
