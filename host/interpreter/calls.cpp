@@ -155,7 +155,8 @@ void deliver(Values values, Outputs outputs) {
 void runCode(std::string_view code, Outputs outputs) {
     const auto program = std::make_shared<Program>(dispatcher::parseCode(code), currentContext());
     const std::span statements(program->topScope().node.children);
-    Frame frame(program->topScope(), inGetCurrentWS());
+    // Evaluated code runs within the call that evaluates it, as feval's function does.
+    Frame frame(program->topScope(), inGetCurrentWS(), Frame::Kind::Evaluated);
     Evaluator evaluator(frame);
     if (outputs.count == 0) return evaluator.execute(statements);
 

@@ -13,7 +13,10 @@ std::uintptr_t lowestStackAddress = 0;
 
 }  // namespace
 
-Frame::Frame(Scope& scope, inWorkspace& workspace) : scope_(scope), workspace_(workspace) {
+Frame::Frame(Scope& scope, inWorkspace& workspace, Kind kind)
+    : scope_(scope),
+      workspace_(workspace),
+      depth_(caller_ ? caller_->depth_ + (kind == Kind::Call ? 1 : 0) : 0) {
     if (depth_ > maxFrames) {
         kaErrMsgIdAndTxt("KORVEX:recursionLimit", "The limit of %d nested calls was reached.",
                          maxFrames);

@@ -7,10 +7,12 @@ namespace korvex::interpreter {
 
 /// The code of a scope, running in a workspace. It is the innermost frame from its construction
 /// on, which raises an error when there are too many. Scripts and evaluated code have frames of
-/// their own on the workspace of their caller.
+/// their own on the workspace of their caller; a script's is a call, evaluated code's is none.
 class Frame {
 public:
-    Frame(Scope& scope, inWorkspace& workspace);
+    enum class Kind { Call, Evaluated };
+
+    Frame(Scope& scope, inWorkspace& workspace, Kind kind = Kind::Call);
     Frame(const Frame&) = delete;
     ~Frame() { innermost_ = caller_; }
 
@@ -34,8 +36,8 @@ private:
     Scope& scope_;
     inWorkspace& workspace_;
     Frame* caller_ = innermost_;
-    /// The code at the top level is no call.
-    int depth_ = caller_ ? caller_->depth_ + 1 : 0;
+    /// Calls nested below this frame; the code at the top level is no call.
+    int depth_;
     int line_ = scope_.node.position.line;
     boost::container::small_vector<Binding*, 8> bindings_;
 };

@@ -112,10 +112,12 @@ TEST_F(Statements, DepthIsAnErrorNotACrash) {
     expectCases({
         {"nest(500)", "500"},
         {"nest(501)", raises("KORVEX:recursionLimit", "The limit of 500 nested calls")},
+        // Evaluated code is part of the call that evaluates it.
+        {"eval('nest(500)')", "500"},
+        {"eval('nest(501)')", runaway},
     });
 #endif
     expectCases({
-        {"eval('nest(500)')", runaway},
         {repeated("(", deep), tooDeep},
         {repeated("-", deep) + "1", tooDeep},
         {"a = 1; a" + repeated("(1)'", deep), tooDeep},
