@@ -23,7 +23,7 @@ install_packages() {
             echo "These Debian packages are missing: ${missing[*]}"
             echo "Install them as root:"
             echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}"
-            echo -n "or run this command as root, or give this user sudo rights, "
+            echo -n "or run this script as root, or give this user sudo rights, "
             echo "and it will install them."
             ((!has_sudo)) || echo "Where sudo asks for a password, run 'sudo -v' just before."
             return 1
