@@ -63,8 +63,10 @@ std::string failureText(const std::string& name, int error) {
     return name + ": " + std::strerror(error);
 }
 
-bool removeTree(const ioFolder& folder, const std::string& entry, const std::string& name,
-                const RemovalStep& step) {
+namespace {
+
+bool removeTreeOpeningUp(const ioFolder& folder, const std::string& entry, const std::string& name,
+                         const RemovalStep& step, bool openUp) {
     utLongjmpIfInterruptPending();
     const auto status = folder.entryStatus(entry);
     bool isFolder = status && S_ISDIR(status->st_mode);
@@ -72,9 +74,14 @@ bool removeTree(const ioFolder& folder, const std::string& entry, const std::str
     // Below that length no name can be told, and the folder is left with what it holds.
     if (isFolder && name.size() <= kpMaxPathLength) {
         if (const auto inner = folder.openFolder(entry)) {
+            if (openUp) {
+                inner->changeOwnMode([](const struct stat& own) { return own.st_mode | S_IRWXU; });
+            }
             for (const std::string& inside :
                  inner->entries().value_or(std::vector<std::string>{})) {
-                whole = removeTree(*inner, inside, kpCombinePathName(name, inside), step) && whole;
+                whole = removeTreeOpeningUp(*inner, inside, kpCombinePathName(name, inside), step,
+                                            openUp) &&
+                        whole;
             }
         } else if (errno == ELOOP || errno == ENOTDIR) {
             isFolder = false;  // A link has taken the folder's place since: it goes as a link.
@@ -87,6 +94,17 @@ bool removeTree(const ioFolder& folder, const std::string& entry, const std::str
                    : folder.removeFile(entry);
     };
     return (step ? step(name, isFolder, remove) : remove()) && whole;
+}
+
+}  // namespace
+
+bool removeTree(const ioFolder& folder, const std::string& entry, const std::string& name,
+                const RemovalStep& step) {
+    return removeTreeOpeningUp(folder, entry, name, step, false);
+}
+
+bool removeOwnTree(const ioFolder& folder, const std::string& entry, const std::string& name) {
+    return removeTreeOpeningUp(folder, entry, name, {}, true);
 }
 
 std::string moveTree(const ioFolder& from, const std::string& entry, const std::string& fromName,
@@ -178,7 +196,7 @@ bool TreeCopy::copyFolder(const ioFolder& from, const std::string& entry,
         into.sync();
         return true;
     }
-    removeTree(into, *hidden, kpCombinePathName(kpSeparatePathName(toName).folder, *hidden));
+    removeOwnTree(into, *hidden, kpCombinePathName(kpSeparatePathName(toName).folder, *hidden));
     return false;
 }
 

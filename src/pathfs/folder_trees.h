@@ -27,6 +27,10 @@ using RemovalStep = std::function<bool(const std::string& name, bool isFolder,
 bool removeTree(const ioFolder& folder, const std::string& entry, const std::string& name,
                 const RemovalStep& step = {});
 
+/// Removes a tree that this process made, such as an unfinished copy: each folder is made the
+/// caller's to write first, so that one copied read-only empties too.
+bool removeOwnTree(const ioFolder& folder, const std::string& entry, const std::string& name);
+
 /// Moves `entry` of `from` (full name `fromName`) to `to` in `into` (`toName`), by a rename where
 /// both lie on one device. Across devices the whole copy takes the place of `to` first, and only
 /// then the source goes. Empty when it succeeded, else why not, with the name concerned.

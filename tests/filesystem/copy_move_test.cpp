@@ -229,6 +229,14 @@ TEST_F(CopyMove, AnUnreadableFolderIsAFailure) {
     expectCasesUnprivileged(
         {{"copyfile('secret', 'out')", raises("KORVEX:COPYFILE:OSError", "Permission denied")}});
     setMode("secret", 0755);
+
+    // A copy that fails after a read-only folder leaves nothing of itself behind.
+    create({"tree/a/f", "tree/b"});
+    setMode("tree/a", 0555);
+    setMode("tree/b", 0);
+    expectCasesUnprivileged({{"copyfile('tree', 'copy')", raises("KORVEX:COPYFILE:OSError")}});
+    setMode("tree/a", 0755);
+    EXPECT_EQ(tree(), (Names{"out/", "secret/f", "tree/a/f", "tree/b"}));
 }
 
 }  // namespace
