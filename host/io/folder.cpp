@@ -291,6 +291,7 @@ std::optional<std::string> ioFolder::makeHidden(
 }
 
 bool ioFolder::changeOwnMode(const std::function<mode_t(const struct stat&)>& permissions) const {
+    changing(".");
     const auto own = status();
     return own && changePermissions(folder_.get(), permissions(*own));
 }

@@ -88,8 +88,8 @@ private:
 };
 
 /// For tests: `hook` runs before each removal, change of mode and rename of an entry, with the
-/// entry, so that a test can stage there what another process might do at that moment. An empty
-/// one, the default, does nothing.
+/// entry, and before a change of a folder's own mode, with `.`, so that a test can stage there
+/// what another process might do at that moment. An empty one, the default, does nothing.
 void ioSetFolderChangeHook(std::function<void(std::string_view entry)> hook);
 
 /// A new file hidden beside an entry of a folder, to take its place once it is written whole.

@@ -83,12 +83,30 @@ private:
             return false;
         }
 
-        const std::string folder =
+        // The destination's folder is opened once: its mode is opened up and given back on it,
+        // and everything goes into it, wherever its name leads meanwhile.
+        std::optional<ioFolder> folder;
+        std::string to;
+        if (intoFolder) {
+            folder = ioFolder::open(destination);
+        } else if (auto parent = ioFolder::openParent(destination)) {
+            folder = std::move(parent->first);
+            to = std::move(parent->second);
+        }
+        if (!folder) {
+            return setSystemError(destination, sources.size() > 1 && !intoFolder ? ENOTDIR : errno);
+        }
+        const std::string folderName =
             intoFolder ? destination : kpSeparatePathName(destination).folder;
-        return withWritableFolder(folder, [&] {
-            if (matchedPattern && !intoFolder) mkdir(destination.c_str(), 0775);
-            return transfer(sources, destination,
-                            intoFolder || (matchedPattern && ioIsFolder(destination)));
+        return withWritableFolder(*folder, folderName, [&] {
+            if (intoFolder || !matchedPattern) {
+                return transfer(sources, destination, *folder, intoFolder ? "" : to);
+            }
+            // What a pattern matches goes into a folder of the destination's name, made here.
+            folder->makeFolder(to, 0775);
+            const auto made = folder->openFolder(to);
+            return made ? transfer(sources, destination, *made, "")
+                        : transfer(sources, destination, *folder, to);
         });
     }
 
@@ -110,37 +128,27 @@ private:
     }
 
     /// With force, a write-protected folder is opened up for the time of the action. Its
-    /// permissions are changed and given back on the folder opened here, wherever its name leads
-    /// meanwhile.
-    bool withWritableFolder(const std::string& folder, std::invocable auto action) {
-        const auto status = ioGetFileStatus(folder);
-        if (!status || !status->isFolder() || (status->permissions & S_IWUSR)) return action();
-        if (!force_) return setReadOnlyError(folder);
-        const auto opened = ioFolder::open(folder);
-        const auto own = opened ? opened->status() : std::nullopt;
-        if (!own || !opened->changeOwnMode([](const struct stat& mode) {
-                return (mode.st_mode & ALLPERMS) | S_IWUSR;
-            })) {
+    /// permissions are changed and given back on the folder opened by the caller.
+    bool withWritableFolder(const ioFolder& folder, const std::string& name,
+                            std::invocable auto action) {
+        const auto own = folder.status();
+        if (!own || (own->st_mode & S_IWUSR)) return action();
+        if (!force_) return setReadOnlyError(name);
+        if (!folder.changeOwnMode(
+                [](const struct stat& mode) { return (mode.st_mode & ALLPERMS) | S_IWUSR; })) {
             return setErrorFromErrno(errno, "OSError");
         }
         const ScopeExit restore(
-            [&] { opened->changeOwnMode([&](const struct stat&) { return own->st_mode; }); });
+            [&] { folder.changeOwnMode([&](const struct stat&) { return own->st_mode; }); });
         return action();
     }
 
-    /// Each source is reached through its folder, opened once, and goes into the destination's.
-    bool transfer(const NameList& sources, const std::string& destination, bool intoFolder) {
+    /// Each source is reached through its folder, opened once, and goes into `into`: with its
+    /// own name where `to` is empty, else as `to`.
+    bool transfer(const NameList& sources, const std::string& destination, const ioFolder& into,
+                  const std::string& to) {
+        const bool intoFolder = to.empty();
         if (sources.size() > 1 && !intoFolder) return setSystemError(destination, ENOTDIR);
-        std::optional<ioFolder> into;
-        std::string to;
-        if (intoFolder) {
-            into = ioFolder::open(destination);
-        } else if (auto parent = ioFolder::openParent(destination)) {
-            into = std::move(parent->first);
-            to = std::move(parent->second);
-        }
-        if (!into) return setSystemError(destination, errno);
-
         std::set<std::string> placed;
         for (const std::string& source : sources) {
             const auto from = ioFolder::openParent(source);
@@ -151,7 +159,7 @@ private:
                 intoFolder ? kpCombinePathName(destination, entry) : destination;
             // Namesakes from different folders: the second would take the place of the first.
             if (!placed.insert(target).second) return setSystemError(targetName, EEXIST);
-            if (!transferOne(from->first, entry, source, *into, target, targetName)) return false;
+            if (!transferOne(from->first, entry, source, into, target, targetName)) return false;
         }
         return true;
     }

@@ -142,6 +142,28 @@ TEST_F(CopyMove, AForcedFolderIsOpenedUpAndClosedAgainItself) {
     setMode("opened", 0755);
 }
 
+// The link takes the forced folder's place just after it was opened up: what is moved and copied
+// goes into that folder all the same, and nothing into the folder that the link leads to.
+TEST_F(CopyMove, WhatIsForcedGoesIntoTheFolderThatWasOpenedUp) {
+    for (const char* call : {"movefile('f', 'locked', 'f')", "copyfile('f', 'locked/new', 'f')",
+                             "copyfile('d/*', 'locked/made', 'f')"}) {
+        SCOPED_TRACE(call);
+        for (const auto& entry : fs::directory_iterator(folder())) fs::remove_all(entry);
+        create({"f", "d/g", "locked/", "outside/"});
+        setMode("outside", 0700);
+        setMode("locked", 0555);
+        handOver({"locked"});
+        beforeChangeOf(".", "mv locked opened && ln -s outside locked");
+        expectCases({{call, "true"}});
+        if (!ranBetween()) GTEST_SKIP() << skipped_;
+        EXPECT_EQ(tree("outside"), Names{});
+        EXPECT_EQ(modeOf("outside"), 0700U);
+        EXPECT_EQ(modeOf("opened"), 0555U);
+        EXPECT_EQ(tree("opened").size(), 1U);
+        setMode("opened", 0755);
+    }
+}
+
 // A link in the destination may lead anywhere. It is replaced, and its write permission, not
 // that of its target, is the one that counts.
 TEST_F(CopyMove, ALinkInTheDestinationIsReplacedNotWrittenThrough) {
