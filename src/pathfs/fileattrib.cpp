@@ -164,8 +164,11 @@ private:
         return folder.changeMode(entry, newMode()) || errno == ELOOP || setChangeError();
     }
 
+    /// Entries that can't be listed would be left as they are: that is a failure.
     bool changeContents(const ioFolder& folder) {
-        for (const std::string& entry : folder.entries().value_or(NameList{})) {
+        const auto entries = folder.entries();
+        if (!entries) return setChangeError();
+        for (const std::string& entry : *entries) {
             if (!changeTree(folder, entry)) return false;
         }
         return true;

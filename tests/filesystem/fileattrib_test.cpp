@@ -1,4 +1,6 @@
 // fileattrib.
+#include <sys/resource.h>
+
 #include "file_system_test.h"
 
 namespace korvex::test {
@@ -82,6 +84,33 @@ TEST_F(Fileattrib, ARecursiveChangeStaysInsideTheTree) {
     EXPECT_EQ(executables("fileattrib('d/s/..', '+x', '', 's')"), inside);
     EXPECT_EQ(executables("fileattrib('d/*', '+x')"), inside);
     EXPECT_EQ(executables("fileattrib('d/toFile', '+x')"), Names{"outside"});
+}
+
+// A folder whose entries can't be read leaves them as they were, and that is a failure: one that
+// its owner may not read, or one so deep in the tree that no descriptor is left to read it.
+TEST_F(Fileattrib, AFolderThatCannotBeListedIsAFailure) {
+    std::string deep = "deep";
+    for (int level = 0; level < 100; ++level) deep += "/a";
+    create({"d/sub/f", deep + "/f"});
+    setMode("d/sub/f", 0644);
+    setMode(deep + "/f", 0644);
+
+    rlimit descriptors{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    rlimit few = descriptors;
+    few.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    run("[s, m] = fileattrib('deep', '+x', 'a', 's');");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    expectCases({{"{s, m}", "{false, 'Too many open files'}"}});
+    EXPECT_EQ(modeOf(deep + "/f"), 0644U);
+
+    setMode("d/sub", 0300);
+    handOver({"d"});
+    expectCasesUnprivileged(
+        {{"[s, m] = fileattrib('d', '+x', 'a', 's'); {s, m}", "{false, 'Permission denied'}"}});
+    setMode("d/sub", 0755);
+    EXPECT_EQ(modeOf("d/sub/f"), 0644U);
 }
 
 // Another user puts a link to a folder outside in the place of a folder of the tree, before the
