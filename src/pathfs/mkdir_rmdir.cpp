@@ -140,12 +140,19 @@ private:
                             "NotADirectory");
         }
 
+        // The folders of the tree are reached without links, so their resolved names follow from
+        // this one's, and none is resolved again, which another user may have led elsewhere.
+        std::error_code unresolved;
+        const std::string resolved =
+            std::filesystem::weakly_canonical(matches.folderName, unresolved).string();
         for (const std::string& entry : matches.entries) {
             const std::string match = matches.fullName(entry);
+            const std::string resolvedMatch =
+                unresolved ? std::string() : kpCombinePathName(resolved, entry);
             if (recursive_) {
-                removeTreeOf(*matches.folder, entry, match);
+                removeTreeOf(*matches.folder, entry, match, resolvedMatch);
             } else {
-                removeEmptyFolder(*matches.folder, entry, match);
+                removeEmptyFolder(*matches.folder, entry, match, resolvedMatch);
             }
         }
 
@@ -158,40 +165,46 @@ private:
     }
 
     void removeEmptyFolder(const ioFolder& folder, const std::string& entry,
-                           const std::string& name) {
+                           const std::string& name, const std::string& resolved) {
         const auto status = statusOrLinkStatus(name);
         if (status && !(status->permissions & S_IWUSR)) {
             report_.add(name, svXlate(" is read-only or contains read-only objects.\n"));
         } else if (status && !status->isFolder()) {
             report_.add(name, svXlate(" is not a directory.\n"));
         } else {
-            removeWith(name, true, [&] { return folder.removeFolder(entry); });
+            removeWith(name, resolved, true, [&] { return folder.removeFolder(entry); });
         }
     }
 
     /// A link in the tree goes as a link, also one that takes a folder's place while this runs.
-    void removeTreeOf(const ioFolder& folder, const std::string& entry, const std::string& name) {
+    void removeTreeOf(const ioFolder& folder, const std::string& entry, const std::string& name,
+                      const std::string& resolved) {
         if (!ioIsFolder(name)) return report_.add(name, svXlate(" is not a directory.\n"));
-        removeTree(folder, entry, withoutDetours(name),
-                   [this](const std::string& inside, bool isFolder, const auto& remove) {
-                       return removeWith(inside, isFolder, remove);
+        const std::string top = withoutDetours(name);
+        removeTree(folder, entry, top,
+                   [&](const std::string& inside, bool isFolder, const auto& remove) {
+                       const std::string resolvedInside =
+                           resolved.empty() ? resolved : resolved + inside.substr(top.size());
+                       return removeWith(inside, resolvedInside, isFolder, remove);
                    });
     }
 
-    bool removeWith(const std::string& name, bool isFolder, const std::function<bool()>& remove) {
-        // The search path can tell which of its folders a name means only while that exists.
-        const kpDir folder = isFolder ? kpFindDirFullName(name) : kpDir{};
+    /// `resolved` is the name of the folder with no link in it, or empty where it can't be told.
+    bool removeWith(const std::string& name, const std::string& resolved, bool isFolder,
+                    const std::function<bool()>& remove) {
+        const bool onPath =
+            isFolder && !resolved.empty() && std::ranges::count(kpGetPathDirs(), resolved) != 0;
         if (!remove()) {
             report_.add(name, svXlate(" could not be removed.\n"));
             return false;
         }
         removedAny_ = true;
-        if (folder.type == DirType::OnPath) removeFromSearchPath(folder, name);
+        if (onPath) removeFromSearchPath(resolved, name);
         return true;
     }
 
-    static void removeFromSearchPath(const kpDir& folder, const std::string& name) {
-        kpRemoveDir(folder.name);
+    static void removeFromSearchPath(const std::string& folder, const std::string& name) {
+        kpRemoveDir(folder);
         kaWarningMsgIdAndTxt("KORVEX:RMDIR:RemovedFromPath",
                              svXlate("Removed '%s' from the KORVEX path for this KORVEX session.\n"
                                      "\tSee 'doc path' for more information."),

@@ -1,4 +1,10 @@
 // mkdir and rmdir.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ranges>
+
 #include <gmock/gmock.h>
 
 #include "korvex/kpath.h"
@@ -133,6 +139,39 @@ TEST_F(Folders, AFolderLeavesThePathOnceItIsRemoved) {
     EXPECT_THAT(kpGetPathDirs(), onPath);
     expectCases({{"rmdir('d', 's')", warns("KORVEX:RMDIR:RemovedFromPath", "true")}});
     EXPECT_THAT(kpGetPathDirs(), testing::Not(onPath));
+}
+
+// Another user puts a link to a folder of the path in the place of a folder of the tree once it
+// is emptied: the link goes, and the folder it leads to stays on the path.
+TEST_F(Folders, ALinkInPlaceOfAnEmptiedFolderTakesNothingOffThePath) {
+    create({"d/sub/f0", "tools/"});
+    handOver({"d"});
+    const auto onPath = testing::Contains(fullName("tools"));
+    run("addpath('tools')");
+    beforeChangeOf("f0", "mv d/sub d/moved && ln -s ../tools d/sub");
+    expectCases({{"rmdir('d', 's')", raises("KORVEX:RMDIR:SomeDirectoriesNotRemoved")}});
+    if (!ranBetween()) GTEST_SKIP() << skipped_;
+    EXPECT_THAT(kpGetPathDirs(), onPath);
+    EXPECT_EQ(tree("d"), Names{"moved/"});
+}
+
+// A tree as deep as names can tell goes whole, and at once: no folder's name is resolved again
+// from the top.
+TEST_F(Folders, ADeepTreeIsRemovedInTimeThatGrowsWithItsSize) {
+    // Deeper than a name that the system takes, so each folder is made in the one above.
+    int above = AT_FDCWD;
+    for (const char* entry = "deep"; const int level : std::views::iota(0, 1500)) {
+        ASSERT_EQ(mkdirat(above, entry, 0755), 0) << level;
+        const int made = openat(above, entry, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (above != AT_FDCWD) close(above);
+        above = made;
+        entry = "a";
+    }
+    close(above);
+    const auto start = std::chrono::steady_clock::now();
+    expectCases({{"rmdir('deep', 's')", "true"}});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(fs::exists(folder() / "deep"));
 }
 
 }  // namespace
