@@ -273,6 +273,7 @@ bool ioFolder::sync() const {
 }
 
 bool ioFolder::makeFolder(std::string_view entry, mode_t mode) const {
+    changing(entry);
     return mkdirat(folder_.get(), entryName(entry).c_str(), mode) == 0;
 }
 

@@ -87,8 +87,8 @@ private:
     FileDescriptor folder_;
 };
 
-/// For tests: `hook` runs before each removal, change of mode and rename of an entry, with the
-/// entry, and before a change of a folder's own mode, with `.`, so that a test can stage there
+/// For tests: `hook` runs before each removal, change of mode, rename and making of an entry, with
+/// the entry, and before a change of a folder's own mode, with `.`, so that a test can stage there
 /// what another process might do at that moment. An empty one, the default, does nothing.
 void ioSetFolderChangeHook(std::function<void(std::string_view entry)> hook);
 

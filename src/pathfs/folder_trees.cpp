@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -61,6 +62,27 @@ bool keepAttributes(int descriptor, const struct stat& status) {
 
 std::string failureText(const std::string& name, int error) {
     return name + ": " + std::strerror(error);
+}
+
+std::optional<ioFolder> openMakingParents(const std::string& name, mode_t mode) {
+    if (auto folder = ioFolder::open(name); folder || errno != ENOENT) return folder;
+    auto folder = ioFolder::open(kpIsAbsolutePath(name) ? "/" : "");
+    for (std::size_t start = 0; folder && start < name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string component = name.substr(start, end - start);
+        start = end + 1;
+        if (component.empty()) continue;
+        auto next = folder->openRelative(component);
+        if (!next && errno == ENOENT) {
+            if (folder->makeFolder(component, mode)) {
+                next = folder->openFolder(component);
+            } else if (errno == EEXIST) {
+                next = folder->openRelative(component);  // Made by another meanwhile.
+            }
+        }
+        folder = std::move(next);
+    }
+    return folder;
 }
 
 namespace {

@@ -16,6 +16,11 @@
 /// The reason for a failure, with the name of the file concerned.
 std::string failureText(const std::string& name, int error);
 
+/// The folder `name`, through any link in it, made where it is missing together with the folders
+/// missing before it, as mkdir -p does, each with `mode` less the umask. A folder made here is
+/// entered without following what takes its place meanwhile: a link put there fails (ELOOP).
+std::optional<ioFolder> openMakingParents(const std::string& name, mode_t mode);
+
 /// One removal in a tree: `remove` does it and tells whether it succeeded. The step may look at
 /// the entry first, and report on it after.
 using RemovalStep = std::function<bool(const std::string& name, bool isFolder,

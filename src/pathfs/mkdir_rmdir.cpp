@@ -34,11 +34,16 @@ protected:
 
 // ---- mkdir --------------------------------------------------------------------------------------
 
-/// On failure `errno` has the reason why the folder itself could not be made.
+/// Each folder is made in the one opened above it, so that a link that another user puts in the
+/// place of a folder just made leads nowhere. On failure `errno` has the reason why.
 bool makeDirectoryTree(const std::string& name) {
-    const std::string parent = kpSeparatePathName(name).folder;
-    if (!parent.empty() && parent != name && !ioGetFileStatus(parent)) makeDirectoryTree(parent);
-    return mkdir(name.c_str(), 0775) == 0;
+    const auto [parentName, entry] = kpSeparatePathName(name);
+    if (entry.empty()) {
+        errno = EEXIST;  // The root.
+        return false;
+    }
+    const auto parent = openMakingParents(std::string(parentName), 0775);
+    return parent && parent->makeFolder(entry, 0775);
 }
 
 class MakeDir final : public DirManipulator {

@@ -36,31 +36,12 @@ std::string availableName(const std::string& name, std::predicate<std::string> a
     return candidate;
 }
 
-/// The folder `name`, through any link in it, made where it is missing together with the folders
-/// missing before it, as mkdir -p does.
-std::optional<ioFolder> openMakingParents(const std::string& name) {
-    if (auto folder = ioFolder::open(name); folder || errno != ENOENT) return folder;
-    auto folder = ioFolder::open(kpIsAbsolutePath(name) ? "/" : "");
-    for (std::size_t start = 0; folder && start < name.size();) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        const std::string component = name.substr(start, end - start);
-        start = end + 1;
-        if (component.empty()) continue;
-        auto next = folder->openRelative(component);
-        if (!next && errno == ENOENT && (folder->makeFolder(component, 0777) || errno == EEXIST)) {
-            next = folder->openRelative(component);
-        }
-        folder = std::move(next);
-    }
-    return folder;
-}
-
 /// The folder that the recycle folder goes in, and its name there. A name once made is kept while
 /// it is a folder of the user's own; else a new one is formed in the temporary folder.
 std::optional<std::pair<ioFolder, std::string>> placeOfRecycleDirectory() {
     if (recycleDirectoryMade) {
         const auto [parentName, entry] = kpSeparatePathName(recycleDirectory);
-        auto parent = openMakingParents(std::string(parentName));
+        auto parent = openMakingParents(std::string(parentName), 0777);
         if (!parent) return std::nullopt;
         if (!isForeign(*parent, std::string(entry))) {
             return std::pair{std::move(*parent), std::string(entry)};
@@ -73,7 +54,7 @@ std::optional<std::pair<ioFolder, std::string>> placeOfRecycleDirectory() {
         name, [](char c) { return c == ':' || c == ' '; }, '_');
     const char* temporary = std::getenv("TMP");
     const std::string parentName = kpFullPath(temporary ? temporary : "").value_or("/tmp");
-    auto parent = openMakingParents(parentName);
+    auto parent = openMakingParents(parentName, 0777);
     const int error = errno;
     if (parent) {
         name = availableName(name,

@@ -36,6 +36,18 @@ TEST_F(Folders, MkdirMakesAFolderWithItsParents) {
     EXPECT_EQ(tree(), (Names{"a/b/c/", "dangling", "file", "p/q*/", "x/", "y/"}));
 }
 
+// Another user puts a link to a folder outside in the place of a folder that mkdir has just made:
+// the folders below go into the one that was made.
+TEST_F(Folders, MkdirMakesEachFolderInTheOneMadeAboveIt) {
+    create({"d/", "outside/"});
+    handOver({"d"});
+    beforeChangeOf("y", "mv d/x d/moved && ln -s ../outside d/x");
+    expectCases({{"mkdir('d/x/y/z')", "true"}});
+    if (!ranBetween()) GTEST_SKIP() << skipped_;
+    EXPECT_EQ(tree("outside"), Names{});
+    EXPECT_EQ(tree("d"), (Names{"moved/y/z/", "x"}));
+}
+
 TEST_F(Folders, RmdirReportsWhatItLeaves) {
     create({"d/empty/", "d/file", "d/full/f", "d/locked/"});
     setMode("d/locked", 0555);
