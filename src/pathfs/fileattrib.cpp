@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <functional>
 
+#include "korvex/kpath.h"
+
 #include "pathfs/file_manipulator.h"
 
 namespace {
@@ -125,7 +127,8 @@ private:
         if (const auto status = ioGetLinkStatus(name.text)) {
             if (!recursive_ || !status->isFolder()) return changeNamed(name.text);
             const auto root = ioFolder::open(name.text);
-            if (!root || (changeContents(*root) && !root->changeOwnMode(newMode()))) {
+            if (!root ||
+                (changeContents(*root, name.text.size()) && !root->changeOwnMode(newMode()))) {
                 setChangeError();
             }
             return;
@@ -136,7 +139,7 @@ private:
             return;
         }
         for (const std::string& entry : matches.entries) {
-            if (!changeTree(*matches.folder, entry)) return;
+            if (!changeTree(*matches.folder, entry, matches.fullName(entry).size())) return;
         }
     }
 
@@ -148,15 +151,20 @@ private:
     }
 
     /// An entry and, if it is a folder, first everything in it. A link is left as it is, also
-    /// one that takes the place of a folder or file meanwhile.
-    bool changeTree(const ioFolder& folder, const std::string& entry) {
+    /// one that takes the place of a folder or file meanwhile. `length` is that of its full name:
+    /// a folder deeper than any name can tell is not entered, and that is a failure.
+    bool changeTree(const ioFolder& folder, const std::string& entry, std::size_t length) {
         utLongjmpIfInterruptPending();
         const auto status = folder.entryStatus(entry);
         if (!status) return setChangeError();
         if (S_ISLNK(status->st_mode)) return true;
         if (S_ISDIR(status->st_mode)) {
+            if (length > kpMaxPathLength) {
+                errno = ENAMETOOLONG;
+                return setChangeError();
+            }
             if (const auto inner = folder.openFolder(entry)) {
-                if (!changeContents(*inner)) return false;
+                if (!changeContents(*inner, length)) return false;
             } else if (errno == ELOOP || errno == ENOTDIR) {
                 return true;
             }
@@ -165,11 +173,11 @@ private:
     }
 
     /// Entries that can't be listed would be left as they are: that is a failure.
-    bool changeContents(const ioFolder& folder) {
+    bool changeContents(const ioFolder& folder, std::size_t length) {
         const auto entries = folder.entries();
         if (!entries) return setChangeError();
         for (const std::string& entry : *entries) {
-            if (!changeTree(folder, entry)) return false;
+            if (!changeTree(folder, entry, length + 1 + entry.size())) return false;
         }
         return true;
     }

@@ -1,6 +1,7 @@
 // The fixture for builtins that create and destroy files.
 #pragma once
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -70,6 +71,26 @@ protected:
     }
     void setMode(const std::string& name, unsigned mode) const {
         fs::permissions(folder() / name, static_cast<fs::perms>(mode));
+    }
+
+    /// Makes the folder `top` with a chain of `levels` folders `a` below it, each made in the one
+    /// above, so that the chain may be deeper than any name that the system takes.
+    void makeChain(const std::string& top, int levels) const {
+        fs::create_directory(folder() / top);
+        FileDescriptor above(open((folder() / top).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        for (int level = 0; level < levels; ++level) {
+            ASSERT_EQ(mkdirat(above.get(), "a", 0755), 0) << level;
+            above = FileDescriptor(openat(above.get(), "a", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+    }
+
+    /// Moves the part of such a chain that lies `levels` below `top` to `to`.
+    void cutChain(const std::string& top, int levels, const std::string& to) const {
+        FileDescriptor above(open((folder() / top).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        for (int level = 1; level < levels; ++level) {
+            above = FileDescriptor(openat(above.get(), "a", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+        ASSERT_EQ(renameat(above.get(), "a", AT_FDCWD, (folder() / to).c_str()), 0);
     }
 
     /// Runs the cases as somebody whom permissions bind, even when the tests run as root.

@@ -113,6 +113,16 @@ TEST_F(Fileattrib, AFolderThatCannotBeListedIsAFailure) {
     EXPECT_EQ(modeOf("d/sub/f"), 0644U);
 }
 
+// A tree deeper than any name can tell is not entered, so that no depth runs out of stack.
+TEST_F(Fileattrib, ATreeTooDeepForItsNamesIsAFailure) {
+    makeChain("deep", 2500);
+    setMode("deep", 0755);
+    expectCases(
+        {{"[s, m] = fileattrib('deep', '-x', 'a', 's'); {s, m}", "{false, 'File name too long'}"}});
+    EXPECT_EQ(modeOf("deep"), 0755U);
+    cutChain("deep", 1250, "rest");  // For the test's folder to be removed by name.
+}
+
 // Another user puts a link to a folder outside in the place of a folder of the tree, before the
 // change reaches it or after it has begun inside it.
 TEST_F(Fileattrib, ALinkThatTakesThePlaceOfAFolderMidwayIsNotFollowed) {

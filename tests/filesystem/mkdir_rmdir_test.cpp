@@ -1,9 +1,5 @@
 // mkdir and rmdir.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <ranges>
 
 #include <gmock/gmock.h>
 
@@ -170,16 +166,7 @@ TEST_F(Folders, ALinkInPlaceOfAnEmptiedFolderTakesNothingOffThePath) {
 // A tree as deep as names can tell goes whole, and at once: no folder's name is resolved again
 // from the top.
 TEST_F(Folders, ADeepTreeIsRemovedInTimeThatGrowsWithItsSize) {
-    // Deeper than a name that the system takes, so each folder is made in the one above.
-    int above = AT_FDCWD;
-    for (const char* entry = "deep"; const int level : std::views::iota(0, 1500)) {
-        ASSERT_EQ(mkdirat(above, entry, 0755), 0) << level;
-        const int made = openat(above, entry, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (above != AT_FDCWD) close(above);
-        above = made;
-        entry = "a";
-    }
-    close(above);
+    makeChain("deep", 1500);
     const auto start = std::chrono::steady_clock::now();
     expectCases({{"rmdir('deep', 's')", "true"}});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
