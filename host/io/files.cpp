@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -154,22 +153,8 @@ bool copyInPlace(int from, int to) {
         errno != EOPNOTSUPP && errno != ENOSYS) {
         return false;
     }
-    std::vector<char> buffer(std::size_t{1} << 16);
-    for (off_t offset = 0; offset < status.st_size;) {
-        const ssize_t count =
-            retryInterrupted([&] { return pread(from, buffer.data(), buffer.size(), offset); });
-        if (count <= 0) return false;
-        for (ssize_t written = 0; written < count;) {
-            const ssize_t wrote = retryInterrupted([&] {
-                return pwrite(to, buffer.data() + written,
-                              static_cast<std::size_t>(count - written), offset + written);
-            });
-            if (wrote < 0) return false;
-            written += wrote;
-        }
-        offset += count;
-    }
-    return ftruncate(to, status.st_size) == 0;
+    return lseek(from, 0, SEEK_SET) == 0 && lseek(to, 0, SEEK_SET) == 0 && ioCopyData(from, to) &&
+           ftruncate(to, status.st_size) == 0;
 }
 
 /// A stream that takes over the descriptor.

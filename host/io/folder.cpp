@@ -115,6 +115,12 @@ bool attributeValue(int file, const std::string& name, std::string& value) {
     }
 }
 
+/// Whether a copy by the kernel failed only because it can't make this one.
+bool kernelCannotCopy(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == EBADF;
+}
+
 struct FolderStreamCloser {
     void operator()(DIR* stream) const { closedir(stream); }
 };
@@ -362,4 +368,29 @@ bool ioCopyExtendedAttributes(int from, int to) {
     return copied && eachName(*present, [&](const std::string& name) {
                return isCopied(name) || fremovexattr(to, name.c_str()) == 0 || errno == ENODATA;
            });
+}
+
+bool ioCopyData(int from, int to, const std::function<void()>& betweenBlocks) {
+    // Chunks of the copy that the kernel makes by itself, where it can.
+    constexpr std::size_t chunkBytes = std::size_t{1} << 30;
+    constexpr std::size_t blockBytes = std::size_t{1} << 17;
+    for (;;) {
+        const ssize_t count = retryInterrupted(
+            [&] { return copy_file_range(from, nullptr, to, nullptr, chunkBytes, 0); });
+        if (count == 0) return true;
+        if (count < 0) {
+            if (!kernelCannotCopy(errno)) return false;
+            break;
+        }
+    }
+    std::string block(blockBytes, '\0');
+    for (;;) {
+        if (betweenBlocks) betweenBlocks();
+        const ssize_t count =
+            retryInterrupted([&] { return read(from, block.data(), block.size()); });
+        if (count <= 0) return count == 0;
+        if (!writeAll(to, std::string_view(block).substr(0, static_cast<std::size_t>(count)))) {
+            return false;
+        }
+    }
 }

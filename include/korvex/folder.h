@@ -134,3 +134,7 @@ private:
 /// see the `trusted.` ones. Setting an access control list changes the group's permissions to
 /// those it holds, and a change of owner afterwards removes `security.capability`.
 bool ioCopyExtendedAttributes(int from, int to);
+
+/// Copies the data of `from`, from its position to its end, to `to` at its position: by the kernel
+/// where it can, else in blocks, between which `betweenBlocks` runs (to check for an interrupt).
+bool ioCopyData(int from, int to, const std::function<void()>& betweenBlocks = {});

@@ -1,12 +1,10 @@
 #include "pathfs/folder_trees.h"
 
 #include <fcntl.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -14,40 +12,6 @@
 #include "korvex/ut.h"
 
 namespace {
-
-/// Chunks of the copy that the kernel makes by itself, where it can.
-constexpr std::size_t chunkBytes = std::size_t{1} << 30;
-constexpr std::size_t bufferBytes = std::size_t{1} << 17;
-
-/// Whether a copy by the kernel failed only because it can't make this one.
-bool kernelCannotCopy(int error) {
-    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
-           error == EBADF;
-}
-
-/// Copies from the positions of both files to the end of `input`.
-bool copyData(int input, int output, std::string& buffer) {
-    for (;;) {
-        const ssize_t count = retryInterrupted(
-            [&] { return copy_file_range(input, nullptr, output, nullptr, chunkBytes, 0); });
-        if (count == 0) return true;
-        if (count < 0) {
-            if (!kernelCannotCopy(errno)) return false;
-            break;
-        }
-    }
-    buffer.resize(bufferBytes);
-    for (;;) {
-        utLongjmpIfInterruptPending();
-        const ssize_t count =
-            retryInterrupted([&] { return read(input, buffer.data(), buffer.size()); });
-        if (count <= 0) return count == 0;
-        if (!writeAll(output,
-                      std::string_view(buffer).substr(0, static_cast<std::size_t>(count)))) {
-            return false;
-        }
-    }
-}
 
 /// Gives what the descriptor has open the owner, permissions and times of `status`. A file that
 /// can't keep its owner becomes the caller's, without the set-user and set-group bits.
@@ -174,8 +138,8 @@ bool TreeCopy::copyFile(const ioFolder& from, const std::string& entry, const st
     }
     auto hidden = ioHiddenFile::create(into, to);
     if (!hidden) return fail(toName, errno);
-    if (!copyData(input.get(), hidden->get(), buffer_) || !keepAttributes(hidden->get(), opened) ||
-        !hidden->replace(to)) {
+    if (!ioCopyData(input.get(), hidden->get(), utLongjmpIfInterruptPending) ||
+        !keepAttributes(hidden->get(), opened) || !hidden->replace(to)) {
         return fail(toName, errno);
     }
     return true;

@@ -75,6 +75,5 @@ private:
 
     bool merge_;
     std::string failure_;
-    std::string buffer_;  ///< For data that the kernel cannot copy by itself.
     std::vector<std::pair<dev_t, ino_t>> made_;  ///< The folders that this copy has made.
 };
